@@ -257,11 +257,23 @@ int Depictor::check_atom(int atom, const MolFragment* g) const {
 int Depictor::check_bond(int a, int b, const MolFragment* g) const {
   double p[4];
   lengthened(c.atom(a), c.atom(b), 0.3, p);
+  // A lengthened bond lies in its atoms' box widened by the lengthening,
+  // and segments whose boxes are apart do not cross: such bonds are passed
+  // over before their lengthening (the margin is far above the rounding of
+  // the side tests).
+  const double reach = 0.3 + 1e-6;
+  const double px0 = std::min(p[0], p[2]) - reach, px1 = std::max(p[0], p[2]) + reach;
+  const double py0 = std::min(p[1], p[3]) - reach, py1 = std::max(p[1], p[3]) + reach;
   int s = 0;
   for (unsigned long bond : g->bonds) {
     int x, y;
     MolFragment::unpack_bond(bond, x, y);
     if (x == a || x == b || y == a || y == b) continue;
+    const S_KIV_AT& u = c.atom(x);
+    const S_KIV_AT& v = c.atom(y);
+    if (std::min(double(u.x), double(v.x)) > px1 || std::max(double(u.x), double(v.x)) < px0 ||
+        std::min(double(u.y), double(v.y)) > py1 || std::max(double(u.y), double(v.y)) < py0)
+      continue;
     double q[4];
     lengthened(c.atom(x), c.atom(y), 0.3, q);
     if (segmentsCross(p[0], p[1], p[2], p[3], q[0], q[1], q[2], q[3])) s += 30;
@@ -308,23 +320,28 @@ int Depictor::compare_frags(const MolFragment* f, const MolFragment* g) const {
   return compareClose(f, g);
 }
 
-// The score is symmetric in the two fragments: the larger one is walked
-// and only its atoms and bonds near the smaller one's box are tested.
-int Depictor::compareClose(const MolFragment* f, const MolFragment* g) const {
+namespace {
+
+// Whether f is the fragment compareClose walks (the larger), g the one
+// whose box it tests against.
+bool walksFirst(const MolFragment* f, const MolFragment* g) {
   size_t nf = f->atoms.size() + f->satellites.size() + f->bonds.size();
   size_t ng = g->atoms.size() + g->satellites.size() + g->bonds.size();
-  const MolFragment* big = nf >= ng ? f : g;
-  const MolFragment* small = nf >= ng ? g : f;
-  Box near = boxOf(c, small);
+  return nf >= ng;
+}
+
+// The score of compareClose with the smaller fragment's box known.
+int closeScore(const Depictor& d, const ChemicalData& c, const MolFragment* big, const MolFragment* small,
+               const Box& near) {
   double closeReach = 0.3 * bondLength() + 0.01, bondReach = 0.6 + 0.01;
   auto within = [&](double x, double y, double r) {
     return x >= near.x0 - r && x <= near.x1 + r && y >= near.y0 - r && y <= near.y1 + r;
   };
   int s = 0;
   for (int a : big->atoms)
-    if (within(c.atom(a).x, c.atom(a).y, closeReach)) s += check_atom(a, small);
+    if (within(c.atom(a).x, c.atom(a).y, closeReach)) s += d.check_atom(a, small);
   for (const FragmentSatellite& sat : big->satellites)
-    if (within(c.atom(sat.atom).x, c.atom(sat.atom).y, closeReach)) s += check_atom(sat.atom, small);
+    if (within(c.atom(sat.atom).x, c.atom(sat.atom).y, closeReach)) s += d.check_atom(sat.atom, small);
   for (unsigned long bond : big->bonds) {
     int a, b;
     MolFragment::unpack_bond(bond, a, b);
@@ -333,9 +350,18 @@ int Depictor::compareClose(const MolFragment* f, const MolFragment* g) const {
     double x0 = std::min(p.x, q.x), x1 = std::max(p.x, q.x), y0 = std::min(p.y, q.y), y1 = std::max(p.y, q.y);
     if (x0 > near.x1 + bondReach || x1 < near.x0 - bondReach || y0 > near.y1 + bondReach || y1 < near.y0 - bondReach)
       continue;
-    s += check_bond(a, b, small);
+    s += d.check_bond(a, b, small);
   }
   return s;
+}
+
+}  // namespace
+
+// The score is symmetric in the two fragments: the larger one is walked
+// and only its atoms and bonds near the smaller one's box are tested.
+int Depictor::compareClose(const MolFragment* f, const MolFragment* g) const {
+  bool first = walksFirst(f, g);
+  return closeScore(*this, c, first ? f : g, first ? g : f, boxOf(c, first ? g : f));
 }
 
 int Depictor::evaluate_tree(const std::vector<MolFragment*>& list, size_t n) const {
@@ -344,16 +370,24 @@ int Depictor::evaluate_tree(const std::vector<MolFragment*>& list, size_t n) con
   for (size_t i = 0; i < n; ++i) boxes[i] = boxOf(c, list[i]);
   int s = 0;
   for (size_t i = 0; i < n; ++i)
-    for (size_t k = i + 1; k < n; ++k)
-      if (!apart(boxes[i], boxes[k])) s += compareClose(list[i], list[k]);
+    for (size_t k = i + 1; k < n; ++k) {
+      if (apart(boxes[i], boxes[k])) continue;
+      bool first = walksFirst(list[i], list[k]);
+      s += first ? closeScore(*this, c, list[i], list[k], boxes[k])
+                 : closeScore(*this, c, list[k], list[i], boxes[i]);
+    }
   return s;
 }
 
 int Depictor::check_frag(const MolFragment* f, const std::vector<MolFragment*>& list) const {
   Box bf = boxOf(c, f);
   int s = 0;
-  for (const MolFragment* g : list)
-    if (g != f && !apart(bf, boxOf(c, g))) s += compareClose(f, g);
+  for (const MolFragment* g : list) {
+    if (g == f) continue;
+    Box bg = boxOf(c, g);
+    if (apart(bf, bg)) continue;
+    s += walksFirst(f, g) ? closeScore(*this, c, f, g, bg) : closeScore(*this, c, g, f, bf);
+  }
   return s;
 }
 

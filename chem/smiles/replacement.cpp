@@ -6,11 +6,14 @@
 // insertion of a group between two atoms.
 #include "chem/smiles/replacement.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "chem/model/chemdata.h"
 #include "chem/smiles/lsqfit.h"
 #include "chem/smiles/matcher.h"
+#include "chem/smiles/querytests.h"  // queryBondMatch
 #include "engine/shell/interp/pagebudget.h"  // pageOutOfTime
 
 namespace replacement_cpp {
@@ -65,6 +68,86 @@ Chemical asDrawnPattern(const Chemical& pattern) {
     if (!rLabel && !m.rgroupNum && m.subst == 0) m.subst = -1;
   }
   return p;
+}
+
+// Whether target atom t passes the atom tests of the search for pattern
+// atom q.
+bool takes(ChemicalData* target, int t, ChemicalData* pattern, int q, unsigned flags) {
+  const S_KIV_AT& qa = pattern->atom(q);
+  return target->atom(t).nNbr >= qa.nNbr &&
+         S_KIV_AT::match(&qa, &target->atom(t), flags, pattern, target);
+}
+
+// Whether bond k of c joins two atoms for the search: a bond type, two
+// atoms of the chemical, and no other bond of the same pair (whose word
+// the search might read instead).
+bool joins(const ChemicalData* c, int k) {
+  const S_BO& b = c->bond(k);
+  int n = c->nAtoms();
+  if (!b.type || b.atomA == b.atomB || b.atomA >= n || b.atomB >= n) return false;
+  for (int j = 0; j < c->nBonds(); ++j) {
+    const S_BO& o = c->bond(j);
+    if (j != k && ((o.atomA == b.atomA && o.atomB == b.atomB) ||
+                   (o.atomA == b.atomB && o.atomB == b.atomA)))
+      return false;
+  }
+  return true;
+}
+
+// Whether the pattern neighbours of q from index k on each find a
+// different neighbour of target atom t, across a bond their pattern bond
+// admits (the search maps them to distinct atoms so bonded).
+bool neighboursPlaced(ChemicalData* target, int t, ChemicalData* pattern,
+                      const std::vector<std::pair<int, int>>& around, size_t k,
+                      std::vector<int>& held, unsigned flags) {
+  if (k == around.size()) return true;
+  int n = target->nAtoms();
+  const S_BO* qb = &pattern->bond(around[k].second);
+  for (int j = 0; j < target->nBonds(); ++j) {
+    S_BO& b = target->bond(j);
+    if (!b.type || b.atomA == b.atomB || b.atomA >= n || b.atomB >= n) continue;
+    int other = b.atomA == t ? b.atomB : b.atomB == t ? b.atomA : -1;
+    if (other < 0 || std::find(held.begin(), held.end(), other) != held.end()) continue;
+    if (!queryBondMatch(qb, &b, flags) || !takes(target, other, pattern, around[k].first, flags))
+      continue;
+    held.push_back(other);
+    bool placed = neighboursPlaced(target, t, pattern, around, k + 1, held, flags);
+    held.pop_back();
+    if (placed) return true;
+  }
+  return false;
+}
+
+// Whether every pattern atom has a target atom that passes the atom tests
+// of the search and whose neighbours take the pattern atom's neighbours:
+// every mapping of the search is such a placement, so without one it
+// finds nothing. The test is cheap beside the search's preparation (the
+// environment codes of every target atom), and most patterns of a fixed
+// table ask for an element, a charge or a group the chemical does not
+// have. Asked with the pattern's bracket hydrogens and atom lists as the
+// search sets them.
+bool everyPatternAtomPlaced(ChemicalData* target, ChemicalData* pattern, unsigned flags) {
+  BracketHydrogens hydrogens(pattern, false);
+  pattern->init_linum();
+  int n = target->nAtoms();
+  std::vector<std::pair<int, int>> around;  // neighbour atom, bond
+  std::vector<int> held;
+  for (int q = 0; q < pattern->nAtoms(); ++q) {
+    around.clear();
+    for (int k = 0; k < pattern->nBonds(); ++k) {
+      const S_BO& b = pattern->bond(k);
+      if ((b.atomA == q || b.atomB == q) && joins(pattern, k))
+        around.emplace_back(b.atomA == q ? b.atomB : b.atomA, k);
+    }
+    bool found = false;
+    for (int t = 0; t < n && !found; ++t) {
+      if (!takes(target, t, pattern, q, flags)) continue;
+      held.clear();
+      found = neighboursPlaced(target, t, pattern, around, 0, held, flags);
+    }
+    if (!found) return false;
+  }
+  return true;
 }
 
 }  // namespace replacement_cpp
@@ -145,6 +228,22 @@ int ChemicalData::replaceExact(const Chemical& pattern, const Chemical& replacem
   // An empty pattern would match an empty chemical in every round.
   if (!p || replacement.isNull() || p->nAtoms() == 0 || n == 0) return 0;
   Chemical work = reorder ? reorderedCopy(p, replacement) : replacement;
+  const unsigned flags = options | MT_AVAILABLE | 0x2;
+  // A pattern that cannot be placed leaves the chemical as the first
+  // search would: every atom is available to it, so the test goes without
+  // the availability bit. Options that widen the search or change what is
+  // available leave the test out, as do sub-queries, whose searches keep
+  // states on the chemical.
+  const bool screen = p != this && p->components.size() == 0 &&
+                      !(options & (MT_COUNT_ALL | MT_MAIN_FRAGMENT | MT_NO_BONDS));
+  if (screen && !pageOutOfTime() && !everyPatternAtomPlaced(this, p, flags & ~MT_AVAILABLE)) {
+    // What the search's preparation would have left on the atoms.
+    if (n >= p->nAtoms() && nBonds() >= p->nBonds()) {
+      storeAtomMapping(0);
+      p->storeAtomMapping(0);
+    }
+    return 0;
+  }
 
   // The matcher clears its mark bit and the R marks on every atom and
   // writes the replaced atoms' flags; what the other atoms and the bonds
@@ -165,8 +264,8 @@ int ChemicalData::replaceExact(const Chemical& pattern, const Chemical& replacem
   std::vector<uint8_t> touched(static_cast<size_t>(n), 0);
   int rounds = 0;
   while (rounds < n && !pageOutOfTime()) {
-    int found = fnsbuu(options | MT_AVAILABLE | 0x2, AT_MARKED, this, p, nullptr, nullptr, false,
-                       nullptr, nullptr, false, -1, -1, work.data(), -1);
+    int found = fnsbuu(flags, AT_MARKED, this, p, nullptr, nullptr, false, nullptr, nullptr, false,
+                       -1, -1, work.data(), -1);
     if (found == 0) break;
     ++rounds;
     for (int i = 0; i < n; ++i) {
