@@ -48,7 +48,7 @@ void writeArrays() {
   FILE* f = std::fopen(arrayCsv.c_str(), "w");
   if (!f) std::abort();
   std::fprintf(f, "s,i\n");
-  for (int i = 0; i < kElements; i++) std::fprintf(f, "k%d,%d\n", (i * 7919) % 250000, (i * 31) % 1000);
+  for (int i = 0; i < kElements; i++) std::fprintf(f, "k%lld,%d\n", static_cast<long long>(i) * 7919 % 250000, (i * 31) % 1000);
   std::fclose(f);
 }
 
