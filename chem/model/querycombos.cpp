@@ -36,6 +36,17 @@ bool admitted(const S_KIV_AT* a) {
   return !(a->flags & AT_IS_LIST) && !a->common.negate;
 }
 
+// str_n_hash_sym(bytes, N, 31, 37) with its constants known here: the
+// remainder by a constant compiles to multiplications, which matters as
+// every atom of every screened row is hashed. Each step stays below 2^32
+// (37 * 30 + 255), so the value is the same.
+template <int N>
+unsigned environmentHash(const uint8_t (&bytes)[N]) {
+  uint32_t h = 0;
+  for (int i = 0; i < N; ++i) h = (37u * h + bytes[i]) % 31u;
+  return h;
+}
+
 const unsigned kIgnoreOrders = 0x6000;
 const unsigned kSkipFlaggedSlots = 0x100000;
 
@@ -179,7 +190,7 @@ void atom_fingerprint(unsigned options, ChemicalData* c, int index, int32_t* out
       shell[1] = uint8_t(t1);
       shell[2] = 0;
     }
-    word |= 1u << str_n_hash_sym(shell, 4, 31, 37);
+    word |= 1u << environmentHash(shell);
     if (depth <= 2 || !p->nbr) continue;
     for (int j = 0; j < p->nNbr && p->nbr[j]; ++j) {
       S_KIV_AT* q = p->nbr[j];
@@ -188,7 +199,7 @@ void atom_fingerprint(unsigned options, ChemicalData* c, int index, int32_t* out
       if (t2 < 0 || !admitted(q)) continue;
       uint8_t pair[6] = {own, b1, pc, bond_sss_map(0, t2, false, p->nbrFlags(j)),
                          atom_sss_map(q, 0, c, false, nullptr), 0};
-      word |= 1u << str_n_hash_sym(pair, 6, 31, 37);
+      word |= 1u << environmentHash(pair);
     }
   }
   *out = int32_t(word);
