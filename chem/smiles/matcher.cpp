@@ -517,12 +517,11 @@ uint64_t mt_shape(const ChemicalData* c) {
 
 void makeveve(unsigned options, ChemicalData* c, int32_t* codes, int depth, bool full) {
   c->storeAtomMapping(0);
-  for (int i = 0; i < c->nAtoms(); ++i) {
-    if (options & 0x204000)
-      codes[i] = 0;
-    else
-      atom_fingerprint(options, c, i, &codes[i], depth, full);
+  if (options & 0x204000) {
+    for (int i = 0; i < c->nAtoms(); ++i) codes[i] = 0;
+    return;
   }
+  atom_fingerprints(options, c, codes, depth, full);
 }
 
 void fill_mt_data(mt_data_t* m, ChemicalData* c, unsigned options) {
