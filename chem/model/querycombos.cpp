@@ -40,10 +40,12 @@ bool admitted(const S_KIV_AT* a) {
 // remainder by a constant compiles to multiplications, which matters as
 // every atom of every screened row is hashed. Each step stays below 2^32
 // (37 * 30 + 255), so the value is the same.
+inline uint32_t hashStep(uint32_t h, uint8_t byte) { return (37u * h + byte) % 31u; }
+
 template <int N>
 unsigned environmentHash(const uint8_t (&bytes)[N]) {
   uint32_t h = 0;
-  for (int i = 0; i < N; ++i) h = (37u * h + bytes[i]) % 31u;
+  for (int i = 0; i < N; ++i) h = hashStep(h, bytes[i]);
   return h;
 }
 
@@ -187,21 +189,22 @@ int32_t environmentWord(unsigned options, ChemicalData* c, S_KIV_AT* a, int dept
     int f1 = a->nbrFlags(k);
     uint8_t b1 = bond_sss_map(0, t1, false, f1);
     uint8_t pc = code(p);
-    uint8_t shell[4] = {own, b1, pc, 0};
-    if (!full) {
-      shell[0] = atom_sss_map(a, 1, c, false, nullptr);
-      shell[1] = uint8_t(t1);
-      shell[2] = 0;
+    // The hash folds byte by byte: the words {own, b1, pc, 0} and
+    // {own, b1, pc, b2, qc, 0} share the fold of their first three bytes.
+    const uint32_t head = hashStep(hashStep(hashStep(0, own), b1), pc);
+    if (full) {
+      word |= 1u << hashStep(head, 0);
+    } else {
+      const uint8_t shell[4] = {atom_sss_map(a, 1, c, false, nullptr), uint8_t(t1), 0, 0};
+      word |= 1u << environmentHash(shell);
     }
-    word |= 1u << environmentHash(shell);
     if (depth <= 2 || !p->nbr) continue;
     for (int j = 0; j < p->nNbr && p->nbr[j]; ++j) {
       S_KIV_AT* q = p->nbr[j];
       if (q == a || q == p) continue;
       int t2 = slotType(options, p, j);
       if (t2 < 0 || !admits(q)) continue;
-      uint8_t pair[6] = {own, b1, pc, bond_sss_map(0, t2, false, p->nbrFlags(j)), code(q), 0};
-      word |= 1u << environmentHash(pair);
+      word |= 1u << hashStep(hashStep(hashStep(head, bond_sss_map(0, t2, false, p->nbrFlags(j))), code(q)), 0);
     }
   }
   return int32_t(word);
