@@ -70,6 +70,9 @@ int cmp_nei_cd(const void* left, const void* right);
 // neighbourhoods of atom index; full codes the neighbours' elements too.
 void atom_fingerprint(unsigned options, ChemicalData* c, int index, int32_t* out, int depth,
                       bool full);
+// The words of every atom of c into out (nAtoms entries), as
+// atom_fingerprint gives them one by one.
+void atom_fingerprints(unsigned options, ChemicalData* c, int32_t* out, int depth, bool full);
 bool check_pat_nbo(const S_KIV_AT* a);
 int compileStructKeys();
 

@@ -36,6 +36,19 @@ bool admitted(const S_KIV_AT* a) {
   return !(a->flags & AT_IS_LIST) && !a->common.negate;
 }
 
+// str_n_hash_sym(bytes, N, 31, 37) with its constants known here: the
+// remainder by a constant compiles to multiplications, which matters as
+// every atom of every screened row is hashed. Each step stays below 2^32
+// (37 * 30 + 255), so the value is the same.
+inline uint32_t hashStep(uint32_t h, uint8_t byte) { return (37u * h + byte) % 31u; }
+
+template <int N>
+unsigned environmentHash(const uint8_t (&bytes)[N]) {
+  uint32_t h = 0;
+  for (int i = 0; i < N; ++i) h = hashStep(h, bytes[i]);
+  return h;
+}
+
 const unsigned kIgnoreOrders = 0x6000;
 const unsigned kSkipFlaggedSlots = 0x100000;
 
@@ -158,40 +171,82 @@ mt_data_t* ChemicalData::init_mt_data(unsigned options) {
 
 // ---- environment words ----
 
-void atom_fingerprint(unsigned options, ChemicalData* c, int index, int32_t* out, int depth,
-                      bool full) {
-  using namespace querycombos_cpp;
-  *out = 0;
-  S_KIV_AT* a = &c->atom(index);
-  if (a->nNbr == 0 || !a->nbr || !admitted(a)) return;
+namespace querycombos_cpp {
+
+// The word of atom a, with code(x) giving atom_sss_map(x, 0, ...) and
+// admits(x) admitted(x): computed on the spot for one atom, read from
+// tables made once when every atom of a chemical is coded.
+template <class Code, class Admits>
+int32_t environmentWord(unsigned options, ChemicalData* c, S_KIV_AT* a, int depth, bool full, const Code& code,
+                        const Admits& admits) {
+  if (a->nNbr == 0 || !a->nbr || !admits(a)) return 0;
   uint32_t word = 0;
-  uint8_t own = atom_sss_map(a, 0, c, false, nullptr);
+  uint8_t own = code(a);
   for (int k = 0; k < a->nNbr && a->nbr[k]; ++k) {
     S_KIV_AT* p = a->nbr[k];
     int t1 = slotType(options, a, k);
-    if (t1 < 0 || !admitted(p)) continue;
+    if (t1 < 0 || !admits(p)) continue;
     int f1 = a->nbrFlags(k);
     uint8_t b1 = bond_sss_map(0, t1, false, f1);
-    uint8_t pc = atom_sss_map(p, 0, c, false, nullptr);
-    uint8_t shell[4] = {own, b1, pc, 0};
-    if (!full) {
-      shell[0] = atom_sss_map(a, 1, c, false, nullptr);
-      shell[1] = uint8_t(t1);
-      shell[2] = 0;
+    uint8_t pc = code(p);
+    // The hash folds byte by byte: the words {own, b1, pc, 0} and
+    // {own, b1, pc, b2, qc, 0} share the fold of their first three bytes.
+    const uint32_t head = hashStep(hashStep(hashStep(0, own), b1), pc);
+    if (full) {
+      word |= 1u << hashStep(head, 0);
+    } else {
+      const uint8_t shell[4] = {atom_sss_map(a, 1, c, false, nullptr), uint8_t(t1), 0, 0};
+      word |= 1u << environmentHash(shell);
     }
-    word |= 1u << str_n_hash_sym(shell, 4, 31, 37);
     if (depth <= 2 || !p->nbr) continue;
     for (int j = 0; j < p->nNbr && p->nbr[j]; ++j) {
       S_KIV_AT* q = p->nbr[j];
       if (q == a || q == p) continue;
       int t2 = slotType(options, p, j);
-      if (t2 < 0 || !admitted(q)) continue;
-      uint8_t pair[6] = {own, b1, pc, bond_sss_map(0, t2, false, p->nbrFlags(j)),
-                         atom_sss_map(q, 0, c, false, nullptr), 0};
-      word |= 1u << str_n_hash_sym(pair, 6, 31, 37);
+      if (t2 < 0 || !admits(q)) continue;
+      word |= 1u << hashStep(hashStep(hashStep(head, bond_sss_map(0, t2, false, p->nbrFlags(j))), code(q)), 0);
     }
   }
-  *out = int32_t(word);
+  return int32_t(word);
+}
+
+}  // namespace querycombos_cpp
+
+void atom_fingerprint(unsigned options, ChemicalData* c, int index, int32_t* out, int depth,
+                      bool full) {
+  using namespace querycombos_cpp;
+  auto code = [c](S_KIV_AT* x) { return atom_sss_map(x, 0, c, false, nullptr); };
+  auto admits = [](const S_KIV_AT* x) { return admitted(x); };
+  *out = environmentWord(options, c, &c->atom(index), depth, full, code, admits);
+}
+
+void atom_fingerprints(unsigned options, ChemicalData* c, int32_t* out, int depth, bool full) {
+  using namespace querycombos_cpp;
+  const int n = c->nAtoms();
+  if (n <= 0) return;
+  // Each atom is met again as a neighbour and as a neighbour's neighbour:
+  // its code and admission are taken once. A neighbour outside the atom
+  // block (none after the connectivity is computed) is coded on the spot.
+  std::vector<uint8_t> codes(static_cast<size_t>(n)), admits(static_cast<size_t>(n));
+  const S_KIV_AT* block = &c->atom(0);
+  for (int i = 0; i < n; ++i) {
+    S_KIV_AT* a = &c->atom(i);
+    codes[size_t(i)] = atom_sss_map(a, 0, c, false, nullptr);
+    admits[size_t(i)] = admitted(a) ? 1 : 0;
+  }
+  auto slot = [block, n](const S_KIV_AT* x) {
+    const ptrdiff_t k = x - block;
+    return k >= 0 && k < n ? k : ptrdiff_t(-1);
+  };
+  auto code = [&](S_KIV_AT* x) {
+    const ptrdiff_t k = slot(x);
+    return k >= 0 ? codes[size_t(k)] : atom_sss_map(x, 0, c, false, nullptr);
+  };
+  auto admit = [&](const S_KIV_AT* x) {
+    const ptrdiff_t k = slot(x);
+    return k >= 0 ? admits[size_t(k)] != 0 : admitted(x);
+  };
+  for (int i = 0; i < n; ++i) out[i] = environmentWord(options, c, &c->atom(i), depth, full, code, admit);
 }
 
 int cmp_nei_key(const void* left, const void* right) {

@@ -30,6 +30,28 @@ namespace matcher_cpp {
 // asked after as many steps however the work is spread over the levels.
 unsigned matchSteps = 0;
 
+// mt_adjacency, kept here where the search can inline it: it answers each
+// pair test of every candidate.
+inline uint8_t adjacencyOf(const mt_data_t* m, int a, int b, S_BO** bondOut) {
+  if (a == b) {
+    if (bondOut) *bondOut = nullptr;
+    return 0;
+  }
+  if (m->adjacency) {
+    size_t k = size_t(a) * size_t(m->size) + size_t(b);
+    if (bondOut) *bondOut = m->bondPtrs[k];
+    return m->adjacency[k];
+  }
+  if (m->nbrAtom)
+    for (int32_t p = m->nbrStart[a]; p < m->nbrStart[a + 1]; ++p)
+      if (m->nbrAtom[p] == b) {
+        if (bondOut) *bondOut = m->nbrBond[p];
+        return m->nbrBond[p]->type ? 1 : 255;
+      }
+  if (bondOut) *bondOut = nullptr;
+  return 255;
+}
+
 // A query atom whose bonds count as R-group bonds: an R label (121-139)
 // or an attachment number.
 bool rgroupBondEnd(const S_KIV_AT& a) {
@@ -195,7 +217,7 @@ void consumeBonds(ChemicalData* target, const mt_data_t* qs, const uint16_t* Y, 
     S_BO& b = target->bond(m);
     if (b.atomA >= t2q.size() || b.atomB >= t2q.size()) continue;
     int a = t2q[b.atomA], c = t2q[b.atomB];
-    if (a >= 0 && c >= 0 && mt_adjacency(qs, a, c, nullptr) == 1) b.flags &= ~BO_AVAILABLE;
+    if (a >= 0 && c >= 0 && adjacencyOf(qs, a, c, nullptr) == 1) b.flags &= ~BO_AVAILABLE;
   }
 }
 
@@ -270,7 +292,7 @@ struct SearchParts {
       int q = -1;
       if (k == 0) q = first;
       for (int c = 0; c < nQ && k > 0 && q < 0; ++c)
-        if (!used[c] && mt_adjacency(qs, order[k - 1], c, nullptr) == 1) q = c;
+        if (!used[c] && adjacencyOf(qs, order[k - 1], c, nullptr) == 1) q = c;
       for (int c = 0; c < nQ && q < 0; ++c)
         if (!used[c]) q = c;
       order[k] = q;
@@ -283,7 +305,7 @@ struct SearchParts {
     for (int b = 0; b < query->nBonds(); ++b) {
       const S_BO& bond = query->bond(b);
       if (bond.atomA >= nQ || bond.atomB >= nQ || bond.atomA == bond.atomB) continue;
-      if (mt_adjacency(qs, bond.atomA, bond.atomB, nullptr) != 1) continue;
+      if (adjacencyOf(qs, bond.atomA, bond.atomB, nullptr) != 1) continue;
       int da = depth[bond.atomA], db = depth[bond.atomB];
       int hi = da > db ? da : db, lo = da > db ? db : da;
       if (lo < earliest[hi]) earliest[hi] = lo;
@@ -356,11 +378,11 @@ struct Candidates {
              int k, int q, int from)
       : ts(targetState), nT(nTarget) {
     int anchor = -1;
-    if (k > first && mt_adjacency(qs, Y[k - 1], q, nullptr) == 1)
+    if (k > first && adjacencyOf(qs, Y[k - 1], q, nullptr) == 1)
       anchor = k - 1;
     else
       for (int j = first; j < k && anchor < 0; ++j)
-        if (mt_adjacency(qs, Y[j], q, nullptr) == 1) anchor = j;
+        if (adjacencyOf(qs, Y[j], q, nullptr) == 1) anchor = j;
     if (anchor >= 0 && ts->nbrAtom) {
       listed = true;
       p = ts->nbrStart[T[anchor]];
@@ -391,8 +413,8 @@ bool pairsAgree(const mt_data_t* ts, const mt_data_t* qs, const TI* T, const QI*
   for (int j = first; j < k; ++j) {
     S_BO* tb = nullptr;
     S_BO* qb = nullptr;
-    uint8_t tv = mt_adjacency(ts, T[j], t, &tb);
-    uint8_t qv = mt_adjacency(qs, Y[j], q, &qb);
+    uint8_t tv = adjacencyOf(ts, T[j], t, &tb);
+    uint8_t qv = adjacencyOf(qs, Y[j], q, &qb);
     bool ok = tv == 1 && qv == 1 ? queryBondMatch(qb, tb, flags) : qv == 255 && (tv == 255 || tv == 1);
     if (!ok) return false;
   }
@@ -517,12 +539,11 @@ uint64_t mt_shape(const ChemicalData* c) {
 
 void makeveve(unsigned options, ChemicalData* c, int32_t* codes, int depth, bool full) {
   c->storeAtomMapping(0);
-  for (int i = 0; i < c->nAtoms(); ++i) {
-    if (options & 0x204000)
-      codes[i] = 0;
-    else
-      atom_fingerprint(options, c, i, &codes[i], depth, full);
+  if (options & 0x204000) {
+    for (int i = 0; i < c->nAtoms(); ++i) codes[i] = 0;
+    return;
   }
+  atom_fingerprints(options, c, codes, depth, full);
 }
 
 void fill_mt_data(mt_data_t* m, ChemicalData* c, unsigned options) {
@@ -596,23 +617,7 @@ void fill_mt_data(mt_data_t* m, ChemicalData* c, unsigned options) {
 }
 
 uint8_t mt_adjacency(const mt_data_t* m, int a, int b, S_BO** bondOut) {
-  if (a == b) {
-    if (bondOut) *bondOut = nullptr;
-    return 0;
-  }
-  if (m->adjacency) {
-    size_t k = size_t(a) * size_t(m->size) + size_t(b);
-    if (bondOut) *bondOut = m->bondPtrs[k];
-    return m->adjacency[k];
-  }
-  if (m->nbrAtom)
-    for (int32_t p = m->nbrStart[a]; p < m->nbrStart[a + 1]; ++p)
-      if (m->nbrAtom[p] == b) {
-        if (bondOut) *bondOut = m->nbrBond[p];
-        return m->nbrBond[p]->type ? 1 : 255;
-      }
-  if (bondOut) *bondOut = nullptr;
-  return 255;
+  return matcher_cpp::adjacencyOf(m, a, b, bondOut);
 }
 
 // ---- the search ----
@@ -784,7 +789,7 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
       // else the first unused one.
       int q = -1;
       for (int c = k > 0 ? Y[k] : Y[0]; c < nQ && k > 0; ++c)
-        if (!usedQ[c] && mt_adjacency(qs, Y[k - 1], c, nullptr) == 1) {
+        if (!usedQ[c] && adjacencyOf(qs, Y[k - 1], c, nullptr) == 1) {
           q = c;
           break;
         }
@@ -888,7 +893,7 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
             b.flags &= ~BO_RGROUP_RING;
             if (b.atomA >= nT || b.atomB >= nT) continue;
             int qa1 = t2q[b.atomA], qa2 = t2q[b.atomB];
-            if (qa1 < 0 || qa2 < 0 || mt_adjacency(qs, qa1, qa2, nullptr) != 1) continue;
+            if (qa1 < 0 || qa2 < 0 || adjacencyOf(qs, qa1, qa2, nullptr) != 1) continue;
             b.flags |= markBits;
             if (rgroupBondEnd(qa[qa1]) || rgroupBondEnd(qa[qa2])) {
               if (b.inRing) b.flags |= BO_RGROUP_RING;

@@ -267,7 +267,12 @@ int readStoredKey(const unsigned char* b, int length, std::vector<uint32_t>& buf
   if (bytes > length - p) return -1;
   const int words = static_cast<int>((n + 31) / 32);
   buffer.assign(static_cast<size_t>(words), 0u);
-  for (long long k = 0; k < bytes; ++k) buffer[size_t(k >> 2)] |= uint32_t(b[p + k]) << (8 * (k & 3));
+  // Whole words at once (every screened row reads its key), then the tail.
+  const long long full = bytes / 4;
+  const unsigned char* s = b + p;
+  for (long long w = 0; w < full; ++w, s += 4)
+    buffer[size_t(w)] = uint32_t(s[0]) | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16 | uint32_t(s[3]) << 24;
+  for (long long k = full * 4; k < bytes; ++k) buffer[size_t(k >> 2)] |= uint32_t(b[p + k]) << (8 * (k & 3));
   if (n % 32) buffer[size_t(words - 1)] &= (1u << (n % 32)) - 1;
   out.bits = static_cast<int>(n);
   out.words = words;

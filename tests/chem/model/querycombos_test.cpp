@@ -292,6 +292,25 @@ TEST(EnvironmentWords, OptionsIgnoreOrdersOrFlaggedSlots) {
   EXPECT_EQ(1, bits(word));
 }
 
+// The words of a whole chemical at once are those of its atoms one by one,
+// for rows and queries, every option, depth and code kind.
+TEST(EnvironmentWords, AllAtomsAtOnceAsOneByOne) {
+  const std::vector<Chemical> chemicals = {smiles("c1ccc2ccccc2c1O"), smiles("CC(=O)Nc1ccc(Cl)cc1[N+](=O)[O-]"),
+                                           smiles("[H]C(Br)=C"), smarts("[N,O]C~*"), smarts("[!N]C=C[OH1]")};
+  for (const Chemical& c : chemicals)
+    for (unsigned option : {0u, 0x2000u, 0x4000u, 0x100000u})
+      for (int depth : {2, 3})
+        for (bool full : {true, false}) {
+          std::vector<int32_t> all(static_cast<size_t>(c->nAtoms()), -1);
+          atom_fingerprints(option, c.data(), all.data(), depth, full);
+          for (int i = 0; i < c->nAtoms(); ++i) {
+            int32_t one = -1;
+            atom_fingerprint(option, c.data(), i, &one, depth, full);
+            EXPECT_EQ(one, all[size_t(i)]) << "atom " << i << " option " << option << " depth " << depth;
+          }
+        }
+}
+
 TEST(MatchState, AdjacencyBondTypesBondsAndWords) {
   Chemical c = smarts("CC=O.N~*");
   const int n = c->nAtoms();
