@@ -281,9 +281,11 @@ bool DMatrixCluster::initFromBinary(IBinStream* in, unsigned int ver, int64_t si
   if (n > 0) {
     unsigned int leafSize = 0, innerSize = 0;
     if (!in->read4(leafSize) || !in->read4(innerSize)) return false;
-    // Every leaf takes at least six bytes: a count beyond what is left
-    // cannot be honest and must not size the records.
-    if (n > in->bytesLeft() / kSmallestNode) return false;
+    // A leaf in the tree takes at least six bytes, but deleted entries
+    // keep their count without a record: a count beyond what is left is
+    // taken only up to a size that may be allocated without harm.
+    const int kMostUnrecorded = 1 << 20;
+    if (n > in->bytesLeft() / kSmallestNode && n > kMostUnrecorded) return false;
     allocRecords(n);
     if (!readBinaryRoot(in, leafSize, innerSize)) return false;
   } else {
