@@ -8,14 +8,17 @@
 #define VKB_BENCH_BENCHDATA_H
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,20 @@ inline constexpr const char* k2hhb = "/usr/share/EMBOSS/test/data/structure/2hhb
 inline constexpr const char* k2hhbPackage = "emboss-test";
 // rdkit-data's SD file of 163 records, which several benchmarks repeat.
 inline constexpr const char* kBzrSdf = "/usr/share/RDKit/Projects/DbCLI/testData/bzr.sdf";
+
+// Writes the text file sample copies times over into to; the number of
+// lines written, or -1 when the sample cannot be read.
+inline long long writeCopies(const char* sample, int copies, const std::string& to) {
+  std::ifstream in(sample);
+  if (!in) return -1;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ofstream out(to);
+  for (int i = 0; i < copies; ++i) out << text;
+  long long lines = 0;
+  for (char c : text)
+    if (c == '\n') ++lines;
+  return out ? lines * copies : -1;
+}
 
 // Ends the program with status 1 when path cannot be read.
 inline void requireData(const char* path, const char* package) {
@@ -127,13 +144,28 @@ inline PeerChild waitPeer(pid_t pid) {
 // Runs argv (its program found on PATH) as a child sharing this process's
 // output, started by posix_spawnp so that no copy of this process's memory
 // is made for it, and waits for it.
-inline PeerChild spawnPeer(const std::vector<std::string>& argv) {
+inline PeerChild spawnPeer(const std::vector<std::string>& argv, bool quiet = false) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  // quiet: its standard output and errors on /dev/null.
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  if (quiet) {
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  }
   pid_t pid = -1;
-  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return PeerChild();
-  return waitPeer(pid);
+  const int r = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  return r == 0 ? waitPeer(pid) : PeerChild();
+}
+
+// The CPU seconds this process has used.
+inline double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
 }
 
 }  // namespace vkbbench

@@ -22,6 +22,7 @@
 #include <GraphMol/SubstructLibrary/SubstructLibrary.h>
 #include <RDGeneral/RDLog.h>
 
+#include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
 #include "engine/shell/interp/nametable.h"
@@ -37,13 +38,8 @@ std::unique_ptr<RDKit::SubstructLibrary> library;
 std::vector<std::unique_ptr<RDKit::ROMol>> queries;
 
 bool writeInput() {
-  std::ifstream in(kSample);
-  if (!in) return false;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   smiles = home + "/nci100k.smi";
-  std::ofstream out(smiles);
-  for (int i = 0; i < kCopies; ++i) out << text;
-  return true;
+  return vkbbench::writeCopies(kSample, kCopies, smiles) >= 0;
 }
 
 bool makeOurs() {

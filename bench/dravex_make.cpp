@@ -43,16 +43,9 @@ long long rowsOf(const std::string& file, const char* table) {
 }
 
 bool writeInput() {
-  std::ifstream in(kSample);
-  if (!in) return false;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   smiles = home + "/nci100k.smi";
-  std::ofstream out(smiles);
-  for (int i = 0; i < kCopies; ++i) out << text;
-  for (char c : text)
-    if (c == '\n') ++lines;
-  lines *= kCopies;
-  return true;
+  lines = vkbbench::writeCopies(kSample, kCopies, smiles);
+  return lines >= 0;
 }
 
 void writePeer() {

@@ -47,16 +47,9 @@ long long countOf(const std::string& sql) {
 }
 
 bool makeDatabase() {
-  std::ifstream in(kSample);
-  if (!in) return false;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   smiles = home + "/nci100k.smi";
-  std::ofstream out(smiles);
-  for (int i = 0; i < kCopies; ++i) out << text;
-  out.close();
-  for (char c : text)
-    if (c == '\n') ++lines;
-  lines *= kCopies;
+  lines = vkbbench::writeCopies(kSample, kCopies, smiles);
+  if (lines < 0) return false;
   dbFile = home + "/views.dxvt";
   unlink(dbFile.c_str());
   return vkbbench::run("make dravex table smiles \"" + smiles + "\" name=\"nci\" filename=\"" + dbFile + "\"") &&

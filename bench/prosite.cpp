@@ -51,26 +51,10 @@ std::string home;
 std::vector<std::string> names;     // the generated proteins, in file order
 std::vector<std::string> profiles;  // one file per profile of the library
 
-double cpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
-}
+using vkbbench::cpuSeconds;
 
 // argv as a child with its standard output and errors on /dev/null.
-vkbbench::PeerChild quietChild(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  int r = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  return r == 0 ? vkbbench::waitPeer(pid) : vkbbench::PeerChild();
-}
+vkbbench::PeerChild quietChild(const std::vector<std::string>& argv) { return vkbbench::spawnPeer(argv, true); }
 
 // The generated proteins as FASTA files (all of them, the profile set and
 // a single protein), the seven patterns as a fuzzpro pattern file, each

@@ -103,8 +103,9 @@ int sortedTexts(S_CMWD* w, const S_VASTAY* s) {
   return out(w, r);
 }
 
-int sortedReals(S_CMWD* w, const S_VADBAY* a) {
-  S_VADBAY* r = mkbfdbay(a->size);
+// A sorted array without its repeated neighbours, into r made for its size.
+template <class A>
+int sortedRuns(S_CMWD* w, const A* a, A* r) {
   if (!r) return 0;
   int k = 0;
   for (int i = 0; i < a->size; i++)
@@ -113,15 +114,9 @@ int sortedReals(S_CMWD* w, const S_VADBAY* a) {
   return out(w, r);
 }
 
-int sortedInts(S_CMWD* w, const S_VAIIAY* a) {
-  S_VAIIAY* r = mkbfiiay(a->size);
-  if (!r) return 0;
-  int k = 0;
-  for (int i = 0; i < a->size; i++)
-    if (i == 0 || a->pt[i] != a->pt[i - 1]) r->pt[k++] = a->pt[i];
-  r->size = k;
-  return out(w, r);
-}
+int sortedReals(S_CMWD* w, const S_VADBAY* a) { return sortedRuns(w, a, mkbfdbay(a->size)); }
+
+int sortedInts(S_CMWD* w, const S_VAIIAY* a) { return sortedRuns(w, a, mkbfiiay(a->size)); }
 
 // The column whose name after its first "." is the given one, -1 for none.
 int columnNamed(const S_VATB* t, const char* name) {
