@@ -63,6 +63,17 @@ inline void requireProgram(const char* path, const char* package) {
   std::exit(1);
 }
 
+// The program name of the build beside this benchmark (relative to the
+// bench folder, e.g. "../vkb" for the console), or "" when it is not built.
+inline std::string besideBench(const char* name) {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return std::string();
+  const std::string self(path, static_cast<size_t>(n));
+  const std::string candidate = self.substr(0, self.find_last_of('/') + 1) + name;
+  return access(candidate.c_str(), X_OK) == 0 ? candidate : std::string();
+}
+
 // Writes a copy of the PDB file from without its water records to to.
 inline bool withoutWaters(const char* from, const std::string& to) {
   std::ifstream in(from);

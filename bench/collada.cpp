@@ -58,13 +58,9 @@ bool writeDocument(const std::string& path) {
 }
 
 bool prepare() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return false;
-  const std::string self(path, static_cast<size_t>(n));
-  console = self.substr(0, self.find_last_of('/') + 1) + "../vkb";
-  if (access(console.c_str(), X_OK) != 0) {
-    std::fprintf(stderr, "%s: the console is not built\n", console.c_str());
+  console = vkbbench::besideBench("../vkb");
+  if (console.empty()) {
+    std::fprintf(stderr, "the console is not built beside the benchmarks\n");
     return false;
   }
   char folder[] = "/tmp/bench_colladaXXXXXX";

@@ -223,12 +223,8 @@ bool writeScript(const std::string& path, const std::vector<const Input*>& input
   return std::fclose(f) == 0;
 }
 
-bool prepare(const char* argv0) {
-  char path[4096];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  std::string self = n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string(argv0);
-  std::string candidate = self.substr(0, self.find_last_of('/') + 1) + "../vkb";
-  if (access(candidate.c_str(), X_OK) == 0) console = candidate;
+bool prepare() {
+  console = vkbbench::besideBench("../vkb");
   set = {{"4JSV", k4jsv}, {"1hpv", home + "/1hpv.pdb"}, {"2hhb", home + "/2hhb.pdb"}, {"1s40", home + "/1s40.pdb"}};
   tiny = home + "/tiny.pdb";
   if (!keepCoordinates(k1hpv, set[1].path) || !keepCoordinates(vkbbench::k2hhb, set[2].path) ||
@@ -317,7 +313,7 @@ int main(int argc, char** argv) {
   vkbbench::requireData(vkbbench::k2hhb, vkbbench::k2hhbPackage);
   vkbbench::requireData(vkbbench::k1s40gz, vkbbench::k1s40gzPackage);
   vkbbench::requireProgram(kPeer, "dssp");
-  if (!vkbbench::startShell("dssp", &home) || !prepare(argv[0])) return 1;
+  if (!vkbbench::startShell("dssp", &home) || !prepare()) return 1;
   vkbbench::silence(false);
   // The residue library loads once per shell: not part of any read.
   if (vknolb(1, 0)) return 1;

@@ -139,13 +139,8 @@ bool makeMapFile() {
 }
 
 bool prepareEndToEnd() {
-  char path[4096];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return false;
-  std::string self(path, static_cast<size_t>(n));
-  std::string folder = self.substr(0, self.find_last_of('/') + 1);
-  if (access((folder + "../vkb").c_str(), X_OK) == 0) console = folder + "../vkb";
-  if (access((folder + "bench_gemmi_peer").c_str(), X_OK) == 0) peerProgram = folder + "bench_gemmi_peer";
+  console = vkbbench::besideBench("../vkb");
+  peerProgram = vkbbench::besideBench("bench_gemmi_peer");
   const std::string texts[2] = {"", "read map \"" + mapFile + "\" name=\"m_e2e\"\n"};
   for (int k = 0; k < 2; k++) {
     scripts[k] = home + "/e2e" + std::to_string(k) + ".vek";

@@ -256,15 +256,9 @@ void endToEndLines() {
 
 // The console beside the bench folder and the scripts it runs; the
 // console is left empty when it is not built.
-bool prepareEndToEnd(const char* argv0) {
-  char path[4096];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  std::string self = n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string(argv0);
-  std::string folder = self.substr(0, self.find_last_of('/') + 1);
-  std::string candidate = folder + "../vkb";
-  if (access(candidate.c_str(), X_OK) == 0) console = candidate;
-  candidate = folder + "bench_gemmi_peer";
-  if (access(candidate.c_str(), X_OK) == 0) peerProgram = candidate;
+bool prepareEndToEnd() {
+  console = vkbbench::besideBench("../vkb");
+  peerProgram = vkbbench::besideBench("bench_gemmi_peer");
   const std::string read = std::string("read pdb \"") + k4jsv + "\" name=\"e2e\" delete\n";
   std::string reads;
   for (int k = 0; k < kReads; k++) reads += read;
@@ -298,7 +292,7 @@ int main(int argc, char** argv) {
   if (!startLauncher()) return 1;
   vkbbench::requireData(vkbbench::k4jsv, vkbbench::k4jsvPackage);
   vkbbench::requireData(vkbbench::k1s40gz, vkbbench::k1s40gzPackage);
-  if (!vkbbench::startShell("pdb_read", &home) || !unpack() || !prepareEndToEnd(argv[0])) return 1;
+  if (!vkbbench::startShell("pdb_read", &home) || !unpack() || !prepareEndToEnd()) return 1;
   vkbbench::silence(true);
   // The residue library loads once per shell: not part of any read.
   if (vknolb(1, 0)) return 1;

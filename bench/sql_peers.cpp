@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchdata.h"
+
 extern char** environ;
 
 namespace {
@@ -254,11 +256,7 @@ int main(int argc, char** argv) {
   if (!mkdtemp(tmpl)) return 1;
   home = tmpl;
   std::atexit(removeHome);
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  const std::string me = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string(argv[0]);
-  const std::string candidate = me.substr(0, me.find_last_of('/') + 1) + "../vkb";
-  if (access(candidate.c_str(), X_OK) == 0) console = candidate;
+  console = vkbbench::besideBench("../vkb");
   if (!writeFiles()) {
     std::fprintf(stderr, "the scripts or the lookup database could not be made (the sqlite3 shell is needed)\n");
     return 1;
