@@ -16,6 +16,7 @@
 #include "base/values/kivvariantvector.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
+#include "fuzz/fuzzsqlite.h"
 #include "sql/client/vksqlfield.h"
 #include "sql/dravex/sqlite/vksql_sqlite.h"
 #include "sql/dravex/vksql_tableaccess.h"
@@ -53,41 +54,15 @@ void bindCell(sqlite3_stmt* st, int k, vkbfuzz::Reader& in) {
     sqlite3_bind_null(st, k);
     return;
   }
-  const int n = int(in.word() % (kMaxValue + 1));
-  std::string bytes;
-  if (kind == 3) {
-    // The stored value form: 220, a version byte, the type in two bytes.
-    bytes += char(220);
-    bytes += char(in.byte());
-    bytes += char(in.byte() % 32);
-    bytes += char(0);
-  }
-  for (int i = 0; i < n && in.n; ++i) bytes += char(in.byte());
-  if (kind == 1)
-    sqlite3_bind_text(st, k, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
-  else
-    sqlite3_bind_blob(st, k, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+  const std::string bytes = vkbfuzz::valueBytes(in, kMaxValue, kind == 3);
+  vkbfuzz::bindBytes(st, k, bytes, kind == 1);
 }
 
-std::string ownBlob(const char* sql) {
-  sqlite3_stmt* st = nullptr;
-  std::string out;
-  if (sqlite3_prepare_v2(connection()->handle, sql, -1, &st, nullptr) == SQLITE_OK &&
-      sqlite3_step(st) == SQLITE_ROW)
-    out.assign(static_cast<const char*>(sqlite3_column_blob(st, 0)), size_t(sqlite3_column_bytes(st, 0)));
-  sqlite3_finalize(st);
-  return out;
-}
+std::string ownBlob(const char* sql) { return vkbfuzz::ownBlob(connection()->handle, sql); }
 
-std::string word(uint32_t v) {
-  std::string s;
-  for (int k = 3; k >= 0; --k) s += char((v >> (8 * k)) & 255);
-  return s;
-}
-
-// A raw blob cell of the input format.
-std::string blobCell(const std::string& b) { return std::string(1, char(2)) + word(uint32_t(b.size())) + b; }
-std::string textCell(const std::string& t) { return std::string(1, char(1)) + word(uint32_t(t.size())) + t; }
+// The cells of the input format.
+std::string blobCell(const std::string& b) { return vkbfuzz::lengthCell(2, b); }
+std::string textCell(const std::string& t) { return vkbfuzz::lengthCell(1, t); }
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
+#include "fuzz/fuzzsqlite.h"
 #include "sql/dravex/sqlite/vksql_sqlite.h"
 
 namespace {
@@ -42,9 +43,9 @@ const char* const kCalls[] = {
     "select molmatch(?1, ?2, ?3), molmatch(?1, ?2, ?3, ?4)",
     "select fpdist_set_def(?1, ?2, ?3)",
     "select fpdist_def(?1)",
-    "select MolWeight(?1), MolFormula(?1), MolSmiles(?1), MolHBA(?1), MolHBD(?1), MolRotB(?1), MolNofMol(?1), "
-    "MolNofRings(?1), MolMinRingSize(?1), MolMaxRingSize(?1), MolMaxFusedRings(?1), MolAtomCount(?1), "
-    "MolAtomCount(?1, ?2)",
+    ("select MolWeight(?1), MolFormula(?1), MolSmiles(?1), MolHBA(?1), MolHBD(?1), MolRotB(?1), MolNofMol(?1), "
+     "MolNofRings(?1), MolMinRingSize(?1), MolMaxRingSize(?1), MolMaxFusedRings(?1), MolAtomCount(?1), "
+     "MolAtomCount(?1, ?2)"),
     "select MolLogP(?1)",
     "select fpmatch_clear_def(), molmatch_clear_def(), fpdist_clear_def(), fpmatch3d_clear_def(), "
     "molmatch3d_clear_def()",
@@ -80,41 +81,16 @@ void bindArgument(sqlite3_stmt* st, int k, vkbfuzz::Reader& in) {
     default:
       break;
   }
-  int n = int(in.word() % (kMaxValue + 1));
-  std::string bytes;
-  if (kind == 5) {
-    // The stored value form: 220, a version byte, the type in two bytes.
-    bytes += char(220);
-    bytes += char(in.byte());
-    bytes += char(in.byte() % 32);
-    bytes += char(0);
-  }
-  for (int i = 0; i < n && in.n; ++i) bytes += char(in.byte());
-  if (kind == 3)
-    sqlite3_bind_text(st, k, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
-  else
-    sqlite3_bind_blob(st, k, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+  const std::string bytes = vkbfuzz::valueBytes(in, kMaxValue, kind == 5);
+  vkbfuzz::bindBytes(st, k, bytes, kind == 3);
 }
 
 // A blob the session's own function gives for the statement.
-std::string ownBlob(const char* sql) {
-  sqlite3_stmt* st = nullptr;
-  std::string out;
-  if (sqlite3_prepare_v2(connection(), sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-    out.assign(static_cast<const char*>(sqlite3_column_blob(st, 0)), size_t(sqlite3_column_bytes(st, 0)));
-  sqlite3_finalize(st);
-  return out;
-}
+std::string ownBlob(const char* sql) { return vkbfuzz::ownBlob(connection(), sql); }
 
-std::string word(uint32_t v) {
-  std::string s;
-  for (int k = 3; k >= 0; --k) s += char((v >> (8 * k)) & 255);
-  return s;
-}
-
-// A raw blob argument of the input format.
-std::string blobArgument(const std::string& b) { return std::string(1, char(4)) + word(uint32_t(b.size())) + b; }
-std::string textArgument(const std::string& t) { return std::string(1, char(3)) + word(uint32_t(t.size())) + t; }
+// The arguments of the input format: a raw blob, a text.
+std::string blobArgument(const std::string& b) { return vkbfuzz::lengthCell(4, b); }
+std::string textArgument(const std::string& t) { return vkbfuzz::lengthCell(3, t); }
 
 const char kMolfile[] =
     "m\n  t\n\n  3  2  0  0  0  0  0  0  0  0999 V2000\n"
