@@ -7,6 +7,7 @@
 #include "chem/model/cipranks.h"
 #include "chem/model/cistrans.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -92,12 +93,22 @@ int ChemicalData::calcConnectivity(unsigned options) {
   int m = nBonds();
   // Degrees first, so that each list is allocated once at its final size;
   // the counters then run down, giving neighbours in reverse bond order.
-  // One block for the degrees and counters, one for the sums: this runs
-  // several times per perception.
-  std::vector<int> counts(2 * static_cast<size_t>(n));
-  int* degree = counts.data();
+  // The degrees, counters and sums of a small structure (nearly every one)
+  // stay on the stack: this runs several times per perception.
+  const int kOnStack = 64;
+  int countsOnStack[2 * kOnStack];
+  double sumsOnStack[kOnStack];
+  std::vector<int> countsOnHeap;
+  std::vector<double> sumsOnHeap;
+  if (n > kOnStack) {
+    countsOnHeap.assign(2 * static_cast<size_t>(n), 0);
+    sumsOnHeap.assign(static_cast<size_t>(n), 0.0);
+  }
+  int* degree = n > kOnStack ? countsOnHeap.data() : countsOnStack;
   int* left = degree + n;
-  std::vector<double> sum(static_cast<size_t>(n));
+  double* sum = n > kOnStack ? sumsOnHeap.data() : sumsOnStack;
+  std::fill(degree, degree + n, 0);
+  std::fill(sum, sum + n, 0.0);
   for (int k = 0; k < m; ++k) {
     const S_BO& b = bond(k);
     ++degree[b.atomA];
@@ -143,7 +154,7 @@ int ChemicalData::calcConnectivity(unsigned options) {
     }
   }
   for (int i = 0; i < n; ++i) {
-    double s = std::ceil(sum[size_t(i)] - 1e-9);
+    double s = std::ceil(sum[i] - 1e-9);
     atom(i).bondOrderSum = uint8_t(s > 255 ? 255 : s);
   }
   return 0;
