@@ -4,6 +4,7 @@
 #include "chem/model/chemdata.h"
 
 #include <cstring>
+#include <new>
 
 #include "chem/model/atomcodes.h"
 
@@ -47,9 +48,42 @@ void S_KIV_AT_COMMON::appendFrom(const S_KIV_AT_COMMON& s) {
 
 // ---- S_KIV_AT ----
 
+namespace {
+
+// The head of a block of neighbour lists: how many of its lists are in use.
+struct NbrBlock {
+  size_t lists;
+};
+
+}  // namespace
+
 void S_KIV_AT::freeNbr() {
-  delete[] nbr;
+  if (!nbr) return;
+  NbrBlock* block = reinterpret_cast<NbrBlock*>(nbr[-1]);
   nbr = nullptr;
+  if (--block->lists == 0) ::operator delete(block);
+}
+
+void S_KIV_AT::newNbrLists(S_KIV_AT* atoms, const int* degree, int n) {
+  size_t lists = 0, slots = 0;
+  for (int i = 0; i < n; ++i)
+    if (degree[i] > 0 && !atoms[i].nbr) {
+      ++lists;
+      slots += size_t(degree[i]) + 2;
+    }
+  if (!lists) return;
+  // The pointer slots follow the head; it is padded to their alignment.
+  const size_t head = (sizeof(NbrBlock) + sizeof(S_KIV_AT*) - 1) / sizeof(S_KIV_AT*) * sizeof(S_KIV_AT*);
+  void* memory = ::operator new(head + slots * sizeof(S_KIV_AT*));
+  NbrBlock* block = new (memory) NbrBlock{lists};
+  S_KIV_AT** slot = reinterpret_cast<S_KIV_AT**>(static_cast<char*>(memory) + head);
+  for (int i = 0; i < n; ++i) {
+    if (degree[i] <= 0 || atoms[i].nbr) continue;
+    slot[0] = reinterpret_cast<S_KIV_AT*>(block);
+    atoms[i].nbr = slot + 1;
+    atoms[i].nbr[degree[i]] = nullptr;
+    slot += degree[i] + 2;
+  }
 }
 
 void S_KIV_AT::copyFrom(const S_KIV_AT& a) {

@@ -204,7 +204,7 @@ struct S_KIV_AT {
   uint8_t nNbr = 0;
   int16_t frag = 0;                // fragment number, 1-based
   uint32_t flags = 0;
-  S_KIV_AT** nbr = nullptr;        // neighbours, null-terminated; owned
+  S_KIV_AT** nbr = nullptr;        // neighbours, null-terminated; owned (see newNbrLists)
   uint64_t nbrBondTypes = 0;       // 4 bits a neighbour slot, aromatic as 4
   uint32_t nbrBondFlags = 0;       // 4 bits a slot: wedge code, aroImplicit, ring bond
   uint8_t hyb = 0;                 // 1 sp, 2 sp2, 3 sp3, 0 unknown
@@ -240,7 +240,14 @@ struct S_KIV_AT {
   void copyFrom(const S_KIV_AT& a);
   // As copyFrom, but frag, hyb, ringSizes and sybylType are copied too.
   void fullCopyFrom(const S_KIV_AT& a);
+  // Lets go of the neighbour list; its block goes with its last list.
   void freeNbr();
+  // Gives each of the n atoms whose degree is positive and that has no list
+  // a list of degree[i] entries and the terminating null, every one from a
+  // single block: perception builds the lists of every atom at once, and a
+  // heap block per atom was most of the cost of reading many structures.
+  // The slot before a list points to the block's count of lists in use.
+  static void newNbrLists(S_KIV_AT* atoms, const int* degree, int n);
 
   int element() const { return common.element; }
   // Default valence for the present bondOrderSum.

@@ -7,6 +7,7 @@
 #include "chem/model/cipranks.h"
 #include "chem/model/cistrans.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -92,41 +93,44 @@ int ChemicalData::calcConnectivity(unsigned options) {
   int m = nBonds();
   // Degrees first, so that each list is allocated once at its final size;
   // the counters then run down, giving neighbours in reverse bond order.
-  // One block for the per-atom counts: this runs several times per
-  // perception.
-  struct Tally {
-    int degree = 0, left = 0;
-    double sum = 0;
-  };
-  std::vector<Tally> tally(static_cast<size_t>(n));
+  // The degrees, counters and sums of a small structure (nearly every one)
+  // stay on the stack: this runs several times per perception.
+  const int kOnStack = 64;
+  int countsOnStack[2 * kOnStack];
+  double sumsOnStack[kOnStack];
+  std::vector<int> countsOnHeap;
+  std::vector<double> sumsOnHeap;
+  if (n > kOnStack) {
+    countsOnHeap.assign(2 * static_cast<size_t>(n), 0);
+    sumsOnHeap.assign(static_cast<size_t>(n), 0.0);
+  }
+  int* degree = n > kOnStack ? countsOnHeap.data() : countsOnStack;
+  int* left = degree + n;
+  double* sum = n > kOnStack ? sumsOnHeap.data() : sumsOnStack;
+  std::fill(degree, degree + n, 0);
+  std::fill(sum, sum + n, 0.0);
   for (int k = 0; k < m; ++k) {
     const S_BO& b = bond(k);
-    ++tally[b.atomA].degree;
-    ++tally[b.atomB].degree;
+    ++degree[b.atomA];
+    ++degree[b.atomB];
   }
   for (int i = 0; i < n; ++i) {
-    int d = tally[size_t(i)].degree;
+    int d = degree[i];
     S_KIV_AT& a = atom(i);
     // A list of the same length is rewritten in place: perception runs
     // this more than once on an unchanged structure.
     if (a.nbr && (d == 0 || listLength(a) != d)) a.freeNbr();
     a.nNbr = uint8_t(d > 255 ? 255 : d);
-    tally[size_t(i)].left = d;
+    left[i] = d;
   }
   S_KIV_AT* block = atoms->block;
+  S_KIV_AT::newNbrLists(block, degree, n);
   for (int k = 0; k < m; ++k) {
     const S_BO& b = bond(k);
     S_KIV_AT& A = block[b.atomA];
     S_KIV_AT& B = block[b.atomB];
-    S_KIV_AT* ends[2] = {&A, &B};
-    for (S_KIV_AT* e : ends)
-      if (!e->nbr) {
-        int d = tally[size_t(atomIndex(e))].degree;
-        e->nbr = new S_KIV_AT*[d + 1];
-        e->nbr[d] = nullptr;
-      }
-    int sa = --tally[b.atomA].left;
-    int sb = --tally[b.atomB].left;
+    int sa = --left[b.atomA];
+    int sb = --left[b.atomB];
     A.nbr[sa] = &B;
     B.nbr[sb] = &A;
     unsigned t = b.type;
@@ -141,8 +145,8 @@ int ChemicalData::calcConnectivity(unsigned options) {
     putFlags(A, sa, wedge | common);
     putFlags(B, sb, ((b.flags & BO_STEREO_EITHER) ? 3u : 0u) | common);
     double o = bondOrderOf(b);
-    tally[b.atomA].sum += o;
-    tally[b.atomB].sum += o;
+    sum[b.atomA] += o;
+    sum[b.atomB] += o;
     if (A.common.element == EL_H) {
       if (B.nHNbr < 15) ++B.nHNbr;
     } else if (B.common.element == EL_H) {
@@ -150,7 +154,7 @@ int ChemicalData::calcConnectivity(unsigned options) {
     }
   }
   for (int i = 0; i < n; ++i) {
-    double s = std::ceil(tally[size_t(i)].sum - 1e-9);
+    double s = std::ceil(sum[i] - 1e-9);
     atom(i).bondOrderSum = uint8_t(s > 255 ? 255 : s);
   }
   return 0;

@@ -630,6 +630,15 @@ bool parraySlots(S_VAPTAY* p, int n) {
   return true;
 }
 
+// The chemicals of a vector value of chemicals; null for any other value.
+const GVector<Chemical>* chemicalElements(const KivVariant& v) {
+  if (v.type() != KV_Vector) return nullptr;
+  const URefPointer<KivAbstractVector> p = v.toVector();
+  if (!p || p->elementType != KV_Chemical) return nullptr;
+  const auto* typed = dynamic_cast<const KivAbstractGVector<Chemical>*>(p.get());
+  return typed ? &typed->elements : nullptr;
+}
+
 bool storeParray(const KivVariant& v, S_VAPTAY* p) {
   if (v.type() == KV_Map) {
     if (p->pt && p->size > 1) return false;
@@ -647,10 +656,22 @@ bool storeParray(const KivVariant& v, S_VAPTAY* p) {
     n = c.size();
   }
   if (n < 0 || !parraySlots(p, n)) return false;
-  for (int i = 0; i < n; i++)
+  // A column of chemicals takes the records straight from the vector: a
+  // value made per cell (a handle on the heap) was a large part of filling
+  // a table with many rows. An empty handle goes the general way.
+  const GVector<Chemical>* chemicals = p->itemKind == PT_MOL ? chemicalElements(v) : nullptr;
+  for (int i = 0; i < n; i++) {
+    ChemicalData* d = chemicals ? (*chemicals)[i].data() : nullptr;
+    if (d) {
+      freeParrayItem(p, i);
+      ++d->refCount;
+      p->pt[i] = d;
+      continue;
+    }
     if (!VekTable::setVariantElement(WD_PARRAYCONST, p, i, v.type() == KV_Vector ? v.elementAt(i) : c[i],
                                      false))
       return false;
+  }
   return true;
 }
 

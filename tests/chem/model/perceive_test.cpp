@@ -366,4 +366,33 @@ TEST(Connectivity, ListsFollowEditsOfEqualAndOtherLength) {
   EXPECT_EQ(BT_SINGLE, c->atom(2).nbrType(1));
 }
 
+// The lists of one perception share a block: lists freed one by one
+// (an atom losing its bonds, an atom overwritten, the structure copied
+// and released) leave the others readable, and the last one frees it.
+TEST(Connectivity, ListsOutliveTheReleaseOfTheirBlockMates) {
+  Chemical c = chemFrom(std::vector<int>(4, EL_C), {{0, 1, 1}, {1, 2, 1}, {2, 3, 1}});
+  auto neighbours = [](const ChemicalData* d, int i) {
+    std::vector<int> out;
+    const S_KIV_AT& a = d->atom(i);
+    for (int k = 0; a.nbr && a.nbr[k]; ++k) out.push_back(d->atomIndex(a.nbr[k]));
+    return out;
+  };
+  // Bond 0-1 becomes 1-3: atom 0's list goes, 1's is rewritten in place,
+  // 3's grows into a block of its own.
+  c->bond(0).atomA = 3;
+  c->calcConnectivity(0);
+  EXPECT_EQ(nullptr, c->atom(0).nbr);
+  EXPECT_EQ(std::vector<int>({2, 3}), neighbours(c.data(), 1));
+  EXPECT_EQ(std::vector<int>({3, 1}), neighbours(c.data(), 2));
+  EXPECT_EQ(std::vector<int>({2, 1}), neighbours(c.data(), 3));
+  c->atom(2) = c->atom(0);  // an assignment lets go of the list it had
+  EXPECT_EQ(nullptr, c->atom(2).nbr);
+  EXPECT_EQ(std::vector<int>({2, 3}), neighbours(c.data(), 1));
+  Chemical copy(new ChemicalData(*c.data()));
+  c = Chemical();
+  copy->calcConnectivity(0);
+  EXPECT_EQ(std::vector<int>({2, 3}), neighbours(copy.data(), 1));
+  EXPECT_EQ(std::vector<int>({2, 1}), neighbours(copy.data(), 3));
+}
+
 }  // namespace perceive_test

@@ -98,6 +98,47 @@ TEST_F(ChemicalColumnTest, ChemicalColumnsInstallTheOwnerOfTheirCells) {
   EXPECT_EQ(m[0].data()->refCount, 1);
 }
 
+// A table filled from a generic table of chemicals shares each record
+// once per cell and lets go of them with the table; an empty handle among
+// them fails the fill.
+TEST_F(ChemicalColumnTest, FillFromAGenericTableSharesTheChemicals) {
+  std::vector<Chemical> m = {Chemical(KivString("CC"), nullptr), Chemical(KivString("c1ccccc1O"), nullptr)};
+  ASSERT_FALSE(m[1].isNull());
+  auto generic = [&](bool withEmpty) {
+    KivStringVector names(0);
+    names.append(KivString("m"));
+    KivTable g;
+    g.setColumns(names, GVector<KivVariantType>(1, KV_Chemical));
+    for (const Chemical& c : m) {
+      KivVariantVector row(0);
+      row.append(KivVariant(c));
+      g.appendRow(row, NumVector<int>());
+    }
+    if (withEmpty) {
+      KivVariantVector row(0);
+      row.append(KivVariant(Chemical()));
+      g.appendRow(row, NumVector<int>());
+    }
+    return g;
+  };
+  VekTable t;
+  t.makeInShell(KivString("G"), 0, false);
+  ASSERT_TRUE(t.setFromTable(generic(false)));
+  ASSERT_EQ(t.record()->nRow, 2);
+  const S_VAPTAY* p = static_cast<const S_VAPTAY*>(t.record()->tb[0]);
+  ASSERT_EQ(t.record()->tbty[0], WD_PARRAYCONST);
+  EXPECT_EQ(p->pt[0], m[0].data());
+  EXPECT_EQ(p->pt[1], m[1].data());
+  EXPECT_EQ(m[1].data()->refCount, 2);
+  VekTable::killInShell(t);
+  EXPECT_EQ(m[1].data()->refCount, 1);
+  VekTable u;
+  u.makeInShell(KivString("H"), 0, false);
+  EXPECT_FALSE(u.setFromTable(generic(true)));
+  VekTable::killInShell(u);
+  EXPECT_EQ(m[0].data()->refCount, 1);
+}
+
 TEST_F(TableFillTest, AddOrReplaceOverwritesOnlyWithTheRightLength) {
   VekTable t = empty(3);
   NumVector<double> three(3);
