@@ -203,6 +203,65 @@ bool fitsInBytes(const std::vector<int>& v) {
   return true;
 }
 
+// A lower bound of the mean square deviation that superd reports for the
+// pairs (first[k], second[k]), n >= 3: that deviation is
+// (e0 - 2 lambda) / n, lambda the largest eigenvalue of the quaternion
+// matrix of the correlation, and Newton's method on its characteristic
+// polynomial, whose roots are all real, falls from the start e0 / 2 (above
+// every root) towards lambda without passing it. Each step is thus a valid
+// bound; the steps stop once they barely move. scale gets e0 / n, the
+// deviation of no rotation at all about the centres.
+double fitLowerBound(double* const* first, double* const* second, int n, double* scale) {
+  double c1[3] = {0, 0, 0}, c2[3] = {0, 0, 0};
+  for (int i = 0; i < n; i++)
+    for (int k = 0; k < 3; k++) c1[k] += first[i][k], c2[k] += second[i][k];
+  for (int k = 0; k < 3; k++) c1[k] /= n, c2[k] /= n;
+  double u[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, e0 = 0;
+  for (int i = 0; i < n; i++) {
+    const double x[3] = {first[i][0] - c1[0], first[i][1] - c1[1], first[i][2] - c1[2]};
+    const double y[3] = {second[i][0] - c2[0], second[i][1] - c2[1], second[i][2] - c2[2]};
+    e0 += x[0] * x[0] + x[1] * x[1] + x[2] * x[2] + y[0] * y[0] + y[1] * y[1] + y[2] * y[2];
+    for (int a = 0; a < 3; a++)
+      for (int b = 0; b < 3; b++) u[a][b] += y[a] * x[b];
+  }
+  *scale = e0 / n;
+  const double sxx = u[0][0], sxy = u[0][1], sxz = u[0][2], syx = u[1][0], syy = u[1][1], syz = u[1][2],
+               szx = u[2][0], szy = u[2][1], szz = u[2][2];
+  // The symmetric 4 x 4 matrix whose largest eigenvalue is the sum of the
+  // singular values of u, the smallest one signed by det u.
+  const double k[4][4] = {{sxx + syy + szz, syz - szy, szx - sxz, sxy - syx},
+                          {syz - szy, sxx - syy - szz, sxy + syx, szx + sxz},
+                          {szx - sxz, sxy + syx, -sxx + syy - szz, syz + szy},
+                          {sxy - syx, szx + sxz, syz + szy, -sxx - syy + szz}};
+  double f2 = 0;
+  for (auto& row : u)
+    for (double v : row) f2 += v * v;
+  const double det = u[0][0] * (u[1][1] * u[2][2] - u[1][2] * u[2][1]) -
+                     u[0][1] * (u[1][0] * u[2][2] - u[1][2] * u[2][0]) +
+                     u[0][2] * (u[1][0] * u[2][1] - u[1][1] * u[2][0]);
+  // det k by cofactors of its first row.
+  auto det3 = [](double a, double b, double c, double d, double e, double f, double g, double h, double i) {
+    return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+  };
+  const double c0 = k[0][0] * det3(k[1][1], k[1][2], k[1][3], k[2][1], k[2][2], k[2][3], k[3][1], k[3][2], k[3][3]) -
+                    k[0][1] * det3(k[1][0], k[1][2], k[1][3], k[2][0], k[2][2], k[2][3], k[3][0], k[3][2], k[3][3]) +
+                    k[0][2] * det3(k[1][0], k[1][1], k[1][3], k[2][0], k[2][1], k[2][3], k[3][0], k[3][1], k[3][3]) -
+                    k[0][3] * det3(k[1][0], k[1][1], k[1][2], k[2][0], k[2][1], k[2][2], k[3][0], k[3][1], k[3][2]);
+  const double c2c = -2 * f2, c1c = -8 * det;
+  double lambda = e0 / 2;
+  for (int it = 0; it < 60; it++) {
+    const double l2 = lambda * lambda;
+    const double p = (l2 + c2c) * l2 + c1c * lambda + c0;
+    const double dp = 4 * l2 * lambda + 2 * c2c * lambda + c1c;
+    if (!(dp > 0)) break;
+    const double step = p / dp;
+    if (!(step > 0)) break;
+    lambda -= step;
+    if (step < 1e-11 * (std::fabs(lambda) + 1e-300)) break;
+  }
+  return (e0 - 2 * lambda) / n;
+}
+
 // True when an earlier mapping maps the base atoms as perm does; else
 // mapping j is recorded under the hash of perm.
 bool repeated(const std::vector<int>& perm, const Array<int>& perms, int np, const std::vector<int>& base, int j,
@@ -340,10 +399,10 @@ int chemical_best_super(int slotA, int slotB, int slotC, S_ML* molA, S_ML* molB,
   // settings report every mapping, so they see all of them.
   const bool dedupe = !info && !bug && mappingNumber == -1 && m > 1;
   std::unordered_map<uint64_t, std::vector<int>> seen;  // hash of a restriction: its first mappings
-  for (int j = first; j < m; j++) {
+  // The pairs of mapping j into pts1 and pts2; the number used.
+  auto collect = [&](int j) {
     const int* map = &perms[j * np];
     for (int k = 0; k < n; k++) perm[k] = map[base[k]];
-    if (dedupe && repeated(perm, perms, np, base, j, &seen)) continue;
     pts1.clear(), pts2.clear();
     for (int k = 0; k < n; k++) {
       const int ia = permuteA ? perm[k] : pa[k], ib = permuteA ? pb[k] : perm[k];
@@ -352,7 +411,47 @@ int chemical_best_super(int slotA, int slotB, int slotC, S_ML* molA, S_ML* molB,
       pts1.push_back(&A.xyz[3 * ia]);
       pts2.push_back(&B.xyz[3 * ib]);
     }
-    const int used = static_cast<int>(pts1.size());
+    return static_cast<int>(pts1.size());
+  };
+  std::vector<int> order;  // the mappings to fit, in their order
+  for (int j = first; j < m; j++) {
+    if (dedupe) {
+      const int* map = &perms[j * np];
+      for (int k = 0; k < n; k++) perm[k] = map[base[k]];
+      if (repeated(perm, perms, np, base, j, &seen)) continue;
+    }
+    order.push_back(j);
+  }
+  // Most mappings fit far worse than the best one. A lower bound of each
+  // deviation, a fraction of a fit's cost, settles them: one fit of the
+  // mapping with the least bound gives a deviation D, and a mapping whose
+  // bound lies above D cannot win (nor tie: the first of equal ones wins).
+  // The margin stands for the rounding of the bound, far above it. The fits
+  // made are the same as without the bounds, so the result is too.
+  if (dedupe && !inPlace && !(options & BS_ROBUST) && n >= 3 && order.size() > 1) {
+    std::vector<double> bound(order.size());
+    double scale = 0;
+    bool whole = true;
+    for (size_t i = 0; i < order.size() && whole; i++) {
+      whole = collect(order[i]) == n;
+      double s = 0;
+      if (whole) bound[i] = fitLowerBound(pts1.data(), pts2.data(), n, &s);
+      scale = std::fmax(scale, s);
+    }
+    size_t least = 0;
+    for (size_t i = 1; i < order.size() && whole; i++)
+      if (bound[i] < bound[least]) least = i;
+    double d = 0, rm[16];
+    if (whole && collect(order[least]) == n && superd(pts1.data(), pts2.data(), nullptr, n, rm, &d)) {
+      const double limit = std::fmax(d, 0.0) + 1e-6 * scale + 1e-9;
+      std::vector<int> kept;
+      for (size_t i = 0; i < order.size(); i++)
+        if (bound[i] <= limit) kept.push_back(order[i]);
+      order.swap(kept);
+    }
+  }
+  for (int j : order) {
+    const int used = collect(j);
     if (used == 0) return wrer("Third selection is empty\n");
     if (mappingNumber != -1) break;
     double d = 0, rm[16] = {0};
