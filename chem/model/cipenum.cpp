@@ -27,6 +27,150 @@ void addNumbering(const ChemicalData& c, CipNumberings& found) {
   found.insert(c.cip_list(nullptr), true);
 }
 
+// The enumeration of enumerateCIP_ over lean state: the records there are
+// sorted and renumbered at every step, so a step is wholly given by the
+// atoms in record order and each atom's rank (its record's only code).
+// The walk keeps just these, and the codes of a refinement pass in a pool
+// per atom; every rank, order and numbering equals that of the records.
+class Walk {
+public:
+  Walk(ChemicalData& c, unsigned flags, CipNumberings& found, int limit)
+      : c_(c), n_(c.nAtoms()), flags_(flags), found_(found), limit_(limit), base_(&c.atom(0)) {
+    pool_.resize(size_t(n_) * CIP_MAX_CODES);
+    len_.assign(size_t(n_), 1);
+  }
+
+  // From sorted, renumbered records: raises the one at position.
+  void start(const S_PRI_AT* recs, int position) {
+    if (states_.empty()) states_.resize(1);
+    State& s = states_[0];
+    s.order.resize(size_t(n_));
+    s.rank.resize(size_t(n_));
+    for (int p = 0; p < n_; ++p) {
+      const int a = c_.atomIndex(recs[p].atom);
+      s.order[size_t(p)] = a;
+      s.rank[size_t(a)] = recs[p].codes[0];
+    }
+    step(0, position);
+  }
+
+private:
+  struct State {
+    std::vector<int> order;     // atoms in record order
+    std::vector<int32_t> rank;  // per atom
+  };
+  ChemicalData& c_;
+  int n_;
+  unsigned flags_;
+  CipNumberings& found_;
+  int limit_;
+  const S_KIV_AT* base_;
+  std::vector<State> states_;  // one per depth, kept between steps
+  std::vector<int32_t> pool_;  // codes, CIP_MAX_CODES per atom
+  std::vector<int> len_;
+  std::vector<std::pair<int, int>> runs_;
+
+  const int32_t* codesOf(int a) const { return &pool_[size_t(a) * CIP_MAX_CODES]; }
+
+  // The order of S_PRI::cmp_cip between two records of group 0, key 0.
+  bool less(int a, int b) const {
+    const int32_t* x = codesOf(a);
+    const int32_t* y = codesOf(b);
+    const int la = len_[size_t(a)], lb = len_[size_t(b)];
+    for (int k = 0, m = std::min(la, lb); k < m; ++k)
+      if (x[k] != y[k]) return x[k] < y[k];
+    return la < lb;
+  }
+  bool same(int a, int b) const {
+    const int la = len_[size_t(a)];
+    if (la != len_[size_t(b)]) return false;
+    const int32_t* x = codesOf(a);
+    const int32_t* y = codesOf(b);
+    for (int k = 0; k < la; ++k)
+      if (x[k] != y[k]) return false;
+    return true;
+  }
+
+  int classes(const State& s) const {
+    int k = 0;
+    for (int p = 0; p < n_; ++p)
+      if (p == 0 || s.rank[size_t(s.order[size_t(p - 1)])] != s.rank[size_t(s.order[size_t(p)])]) ++k;
+    return k;
+  }
+
+  // S_PRI::assignCIP with the refinement flags on records that hold their
+  // rank alone.
+  void refine(State& s) {
+    const unsigned flags = kRefineFlags | (flags_ & CIP_H_NUMBERS);
+    int before = classes(s);
+    for (;;) {
+      runs_.clear();
+      for (int p = 0; p < n_;) {
+        int e = p + 1;
+        const int32_t r = s.rank[size_t(s.order[size_t(p)])];
+        while (e < n_ && s.rank[size_t(s.order[size_t(e)])] == r) ++e;
+        if (e - p > 1) runs_.emplace_back(p, e);
+        p = e;
+      }
+      for (int a = 0; a < n_; ++a) {
+        pool_[size_t(a) * CIP_MAX_CODES] = s.rank[size_t(a)];
+        len_[size_t(a)] = 1;
+      }
+      for (const auto& run : runs_)
+        for (int p = run.first; p < run.second; ++p) {
+          const int a = s.order[size_t(p)];
+          int32_t* codes = &pool_[size_t(a) * CIP_MAX_CODES];
+          const int m = cipNeighbourCodes(base_[a], flags, base_, n_, s.rank.data(), codes + 1, CIP_MAX_CODES - 1);
+          len_[size_t(a)] = 1 + m;
+          if (m > 1) std::sort(codes + 1, codes + 1 + m, [](int32_t x, int32_t y) { return x > y; });
+        }
+      for (const auto& run : runs_)
+        stableSortSmall(s.order.data() + run.first, s.order.data() + run.second,
+                        [this](int a, int b) { return less(a, b); });
+      int rank = 0;
+      for (int p = 0; p < n_; ++p) {
+        const int a = s.order[size_t(p)];
+        if (p == 0 || !same(s.order[size_t(p - 1)], a)) ++rank;
+        s.rank[size_t(a)] = rank;
+      }
+      if (rank == before) break;
+      before = rank;
+    }
+  }
+
+  void step(size_t depth, int position) {
+    if (found_.count() >= limit_) return;
+    State& s = states_[depth];
+    const int raised = s.order[size_t(position)];
+    s.rank[size_t(raised)] += n_;
+    std::rotate(s.order.begin() + position, s.order.begin() + position + 1, s.order.end());
+    refine(s);
+    int first = -1, end = -1;
+    for (int p = 0; p < n_ && first < 0;) {
+      int e = p + 1;
+      const int32_t r = s.rank[size_t(s.order[size_t(p)])];
+      while (e < n_ && s.rank[size_t(s.order[size_t(e)])] == r) ++e;
+      if (e - p > 1) first = p, end = e;
+      p = e;
+    }
+    if (first < 0) {
+      GVector<uint16_t> key(std::max(n_, 0), 0);
+      for (int a = 0; a < n_; ++a) {
+        const uint32_t r = uint32_t(s.rank[size_t(a)]);
+        key.r(a) = uint16_t(r == 0 ? 0 : (r - 1 > 0xffff ? 0xffff : r - 1));
+      }
+      found_.insert(key, true);
+      return;
+    }
+    if (states_.size() < depth + 2) states_.resize(depth + 2);
+    for (int p = first; p < end && found_.count() < limit_; ++p) {
+      // The vector may have grown deeper down: the state is looked up again.
+      states_[depth + 1] = states_[depth];
+      step(depth + 1, p);
+    }
+  }
+};
+
 }  // namespace cipenum_cpp
 
 void getEquivalents(int count, S_PRI_AT* recs, Array<int>& out, unsigned) {
@@ -101,9 +245,13 @@ int ChemicalData::enumerateCIP(Array<int>& out, int limit, unsigned flags) {
     renumber(recs);
     addNumbering(*this, found);
   } else {
+    Walk walk(*this, flags, found, limit);
     for (int i = 0; i < tied.count; ++i) {
       renumber(recs);
-      enumerateCIP_(flags, *this, recs, tied[i], found, limit);
+      if (nBonds() > 0)
+        walk.start(r, tied[i]);
+      else
+        enumerateCIP_(flags, *this, recs, tied[i], found, limit);
     }
   }
   for (int i = 0; i < n; ++i) atom(i).cipRank = ranks[size_t(i)];
