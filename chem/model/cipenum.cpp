@@ -68,7 +68,7 @@ private:
   std::vector<State> states_;  // one per depth, kept between steps
   std::vector<int32_t> pool_;  // codes, CIP_MAX_CODES per atom
   std::vector<int> len_;
-  std::vector<std::pair<int, int>> runs_;
+  std::vector<std::pair<int, int>> runs_, next_;  // tied runs of positions, [first, end)
 
   const int32_t* codesOf(int a) const { return &pool_[size_t(a) * CIP_MAX_CODES]; }
 
@@ -100,26 +100,25 @@ private:
 
   // S_PRI::assignCIP with the refinement flags on records that hold their
   // rank alone.
+  // Only the atoms of tied runs get codes: any other one differs from its
+  // neighbours in record order by its rank already, and so do two runs.
   void refine(State& s) {
     const unsigned flags = kRefineFlags | (flags_ & CIP_H_NUMBERS);
     int before = classes(s);
+    runs_.clear();
+    for (int p = 0; p < n_;) {
+      int e = p + 1;
+      const int32_t r = s.rank[size_t(s.order[size_t(p)])];
+      while (e < n_ && s.rank[size_t(s.order[size_t(e)])] == r) ++e;
+      if (e - p > 1) runs_.emplace_back(p, e);
+      p = e;
+    }
     for (;;) {
-      runs_.clear();
-      for (int p = 0; p < n_;) {
-        int e = p + 1;
-        const int32_t r = s.rank[size_t(s.order[size_t(p)])];
-        while (e < n_ && s.rank[size_t(s.order[size_t(e)])] == r) ++e;
-        if (e - p > 1) runs_.emplace_back(p, e);
-        p = e;
-      }
-      for (int a = 0; a < n_; ++a) {
-        pool_[size_t(a) * CIP_MAX_CODES] = s.rank[size_t(a)];
-        len_[size_t(a)] = 1;
-      }
       for (const auto& run : runs_)
         for (int p = run.first; p < run.second; ++p) {
           const int a = s.order[size_t(p)];
           int32_t* codes = &pool_[size_t(a) * CIP_MAX_CODES];
+          codes[0] = s.rank[size_t(a)];
           const int m = cipNeighbourCodes(base_[a], flags, base_, n_, s.rank.data(), codes + 1, CIP_MAX_CODES - 1);
           len_[size_t(a)] = 1 + m;
           if (m > 1) std::sort(codes + 1, codes + 1 + m, [](int32_t x, int32_t y) { return x > y; });
@@ -127,14 +126,26 @@ private:
       for (const auto& run : runs_)
         stableSortSmall(s.order.data() + run.first, s.order.data() + run.second,
                         [this](int a, int b) { return less(a, b); });
+      // Dense ranks by position; the runs still tied come out of the old ones.
+      next_.clear();
       int rank = 0;
+      size_t k = 0;
       for (int p = 0; p < n_; ++p) {
         const int a = s.order[size_t(p)];
-        if (p == 0 || !same(s.order[size_t(p - 1)], a)) ++rank;
+        while (k < runs_.size() && runs_[k].second <= p) ++k;
+        const bool tied = k < runs_.size() && runs_[k].first < p && same(s.order[size_t(p - 1)], a);
+        if (!tied) {
+          ++rank;
+        } else if (next_.empty() || next_.back().second != p) {
+          next_.emplace_back(p - 1, p + 1);
+        } else {
+          next_.back().second = p + 1;
+        }
         s.rank[size_t(a)] = rank;
       }
       if (rank == before) break;
       before = rank;
+      runs_.swap(next_);
     }
   }
 
