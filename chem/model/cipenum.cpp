@@ -34,10 +34,23 @@ void addNumbering(const ChemicalData& c, CipNumberings& found) {
 // per atom; every rank, order and numbering equals that of the records.
 class Walk {
 public:
-  Walk(ChemicalData& c, unsigned flags, CipNumberings& found, int limit)
-      : c_(c), n_(c.nAtoms()), flags_(flags), found_(found), limit_(limit), base_(&c.atom(0)) {
+  Walk(ChemicalData& c, unsigned flags, int limit)
+      : c_(c), n_(c.nAtoms()), flags_(flags), limit_(limit), base_(&c.atom(0)) {
     pool_.resize(size_t(n_) * CIP_MAX_CODES);
     len_.assign(size_t(n_), 1);
+    slots_.assign(64, -1);
+  }
+
+  // The numberings found, in the order of CipNumberings (lexicographic),
+  // appended to out.
+  void append(Array<int>& out) const {
+    std::vector<int> order(static_cast<size_t>(count_));
+    for (int k = 0; k < count_; ++k) order[size_t(k)] = k;
+    std::sort(order.begin(), order.end(), [this](int a, int b) {
+      return std::lexicographical_compare(keyOf(a), keyOf(a) + n_, keyOf(b), keyOf(b) + n_);
+    });
+    for (int k : order)
+      for (int j = 0; j < n_; ++j) out.append(int(keyOf(k)[j]));
   }
 
   // From sorted, renumbered records: raises the one at position.
@@ -62,13 +75,41 @@ private:
   ChemicalData& c_;
   int n_;
   unsigned flags_;
-  CipNumberings& found_;
   int limit_;
   const S_KIV_AT* base_;
   std::vector<State> states_;  // one per depth, kept between steps
   std::vector<int32_t> pool_;  // codes, CIP_MAX_CODES per atom
   std::vector<int> len_;
   std::vector<std::pair<int, int>> runs_, next_;  // tied runs of positions, [first, end)
+  // The distinct numberings, n_ each, and an open hash of their indices.
+  std::vector<uint16_t> keys_;
+  std::vector<int> slots_;  // -1 empty
+  int count_ = 0;
+
+  const uint16_t* keyOf(int k) const { return keys_.data() + size_t(k) * size_t(n_); }
+  size_t slotOf(const uint16_t* key) const {
+    uint64_t h = 1469598103934665603ull;
+    for (int j = 0; j < n_; ++j) h = (h ^ key[j]) * 1099511628211ull;
+    return size_t(h ^ (h >> 29)) & (slots_.size() - 1);
+  }
+  // Keeps the numbering at the end of keys_ unless it is there already.
+  void keepLast() {
+    const uint16_t* key = keyOf(count_);
+    size_t i = slotOf(key);
+    for (; slots_[i] >= 0; i = (i + 1) & (slots_.size() - 1))
+      if (std::equal(key, key + n_, keyOf(slots_[i]))) {
+        keys_.resize(size_t(count_) * size_t(n_));
+        return;
+      }
+    slots_[i] = count_++;
+    if (2 * size_t(count_) <= slots_.size()) return;
+    slots_.assign(2 * slots_.size(), -1);
+    for (int k = 0; k < count_; ++k) {
+      size_t j = slotOf(keyOf(k));
+      while (slots_[j] >= 0) j = (j + 1) & (slots_.size() - 1);
+      slots_[j] = k;
+    }
+  }
 
   const int32_t* codesOf(int a) const { return &pool_[size_t(a) * CIP_MAX_CODES]; }
 
@@ -150,7 +191,7 @@ private:
   }
 
   void step(size_t depth, int position) {
-    if (found_.count() >= limit_) return;
+    if (count_ >= limit_) return;
     State& s = states_[depth];
     const int raised = s.order[size_t(position)];
     s.rank[size_t(raised)] += n_;
@@ -165,16 +206,18 @@ private:
       p = e;
     }
     if (first < 0) {
-      GVector<uint16_t> key(std::max(n_, 0), 0);
+      // The numbering as cip_list gives it.
+      keys_.resize(size_t(count_ + 1) * size_t(n_));
+      uint16_t* key = keys_.data() + size_t(count_) * size_t(n_);
       for (int a = 0; a < n_; ++a) {
         const uint32_t r = uint32_t(s.rank[size_t(a)]);
-        key.r(a) = uint16_t(r == 0 ? 0 : (r - 1 > 0xffff ? 0xffff : r - 1));
+        key[a] = uint16_t(r == 0 ? 0 : (r - 1 > 0xffff ? 0xffff : r - 1));
       }
-      found_.insert(key, true);
+      keepLast();
       return;
     }
     if (states_.size() < depth + 2) states_.resize(depth + 2);
-    for (int p = first; p < end && found_.count() < limit_; ++p) {
+    for (int p = first; p < end && count_ < limit_; ++p) {
       // The vector may have grown deeper down: the state is looked up again.
       states_[depth + 1] = states_[depth];
       step(depth + 1, p);
@@ -250,23 +293,26 @@ int ChemicalData::enumerateCIP(Array<int>& out, int limit, unsigned flags) {
   assignCIP(flags | kRefineFlags, r, 0);
   CipNumberings found;
   Array<int> tied;
+  const int start = out.count;
   getEquivalents(n, r, tied, flags);
   if (tied.count == 0) {
     S_PRI_AT::sort(n, r);
     renumber(recs);
     addNumbering(*this, found);
-  } else {
-    Walk walk(*this, flags, found, limit);
+  } else if (nBonds() > 0) {
+    Walk walk(*this, flags, limit);
     for (int i = 0; i < tied.count; ++i) {
       renumber(recs);
-      if (nBonds() > 0)
-        walk.start(r, tied[i]);
-      else
-        enumerateCIP_(flags, *this, recs, tied[i], found, limit);
+      walk.start(r, tied[i]);
+    }
+    walk.append(out);
+  } else {
+    for (int i = 0; i < tied.count; ++i) {
+      renumber(recs);
+      enumerateCIP_(flags, *this, recs, tied[i], found, limit);
     }
   }
   for (int i = 0; i < n; ++i) atom(i).cipRank = ranks[size_t(i)];
-  int start = out.count;
   for (CipNumberings::ConstIterator it = found.begin(); it != found.end(); ++it) {
     const GVector<uint16_t>& v = it.key();
     for (int j = 0; j < n; ++j) out.append(int(v[j]));
