@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "chem/model/chemdata.h"
@@ -262,22 +261,41 @@ double fitLowerBound(double* const* first, double* const* second, int n, double*
   return (e0 - 2 * lambda) / n;
 }
 
-// True when an earlier mapping maps the base atoms as perm does; else
-// mapping j is recorded under the hash of perm.
-bool repeated(const std::vector<int>& perm, const Array<int>& perms, int np, const std::vector<int>& base, int j,
-              std::unordered_map<uint64_t, std::vector<int>>* seen) {
-  uint64_t h = 1469598103934665603ull;
-  for (int v : perm) h = (h ^ uint64_t(uint32_t(v))) * 1099511628211ull;
-  std::vector<int>& list = (*seen)[h];
-  for (int e : list) {
-    const int* map = &perms[e * np];
-    size_t k = 0;
-    while (k < perm.size() && map[base[k]] == perm[k]) k++;
-    if (k == perm.size()) return true;
+// The distinct restrictions of the mappings to the base atoms: an open
+// hash of the first mapping of each.
+class Restrictions {
+public:
+  Restrictions(const Array<int>& perms, int np, const std::vector<int>& base, int m)
+      : perms_(perms), np_(np), base_(base) {
+    size_t size = 16;
+    while (size < 2 * static_cast<size_t>(m)) size *= 2;
+    slots_.assign(size, -1);
   }
-  list.push_back(j);
-  return false;
-}
+  // True when an earlier mapping maps the base atoms as perm does; else
+  // mapping j is kept.
+  bool repeated(const std::vector<int>& perm, int j) {
+    uint64_t h = 1469598103934665603ull;
+    for (int v : perm) h = (h ^ uint64_t(uint32_t(v))) * 1099511628211ull;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = size_t(h ^ (h >> 31)) & mask;; i = (i + 1) & mask) {
+      const int e = slots_[i];
+      if (e < 0) {
+        slots_[i] = j;
+        return false;
+      }
+      const int* map = &perms_[e * np_];
+      size_t k = 0;
+      while (k < perm.size() && map[base_[k]] == perm[k]) k++;
+      if (k == perm.size()) return true;
+    }
+  }
+
+private:
+  const Array<int>& perms_;
+  int np_;
+  const std::vector<int>& base_;
+  std::vector<int> slots_;  // mapping numbers, -1 empty; at most half full
+};
 
 }  // namespace bestsuper_cpp
 
@@ -398,7 +416,7 @@ int chemical_best_super(int slotA, int slotB, int slotC, S_ML* molA, S_ML* molB,
   // first of them is fitted (a later equal one never beats it). The trace
   // settings report every mapping, so they see all of them.
   const bool dedupe = !info && !bug && mappingNumber == -1 && m > 1;
-  std::unordered_map<uint64_t, std::vector<int>> seen;  // hash of a restriction: its first mappings
+  Restrictions seen(perms, np, base, m);
   // The pairs of mapping j into pts1 and pts2; the number used.
   auto collect = [&](int j) {
     const int* map = &perms[j * np];
@@ -418,7 +436,7 @@ int chemical_best_super(int slotA, int slotB, int slotC, S_ML* molA, S_ML* molB,
     if (dedupe) {
       const int* map = &perms[j * np];
       for (int k = 0; k < n; k++) perm[k] = map[base[k]];
-      if (repeated(perm, perms, np, base, j, &seen)) continue;
+      if (seen.repeated(perm, j)) continue;
     }
     order.push_back(j);
   }
