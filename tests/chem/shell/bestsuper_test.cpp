@@ -3,8 +3,10 @@
 // symmetry mappings against numpy's least-squares fit), the in-place
 // deviation, one chosen mapping without a fit, the third selection, the
 // common-substructure route, the superimpose command on conformations
-// renumbered by a symmetry (against the peer library's best RMSD), the size limits and the byte outputs that
-// cannot hold an index, the per-pair deviations, and the array form.
+// renumbered by a symmetry (against the peer library's best RMSD), the
+// mappings left unfitted by their lower bounds against fitting all of
+// them, the size limits and the byte outputs that cannot hold an index,
+// the per-pair deviations, and the array form.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "chem/model/chemdata.h"
+#include "base/io/kivfd.h"
 #include "base/values/kivstring.h"
 #include "chem/shell/bestsuper.h"
 #include "chem/shell/chemfromatoms.h"
@@ -587,6 +590,76 @@ TEST_F(BestSuper, SuperimposeCommandOverSymmetricConformations) {
     EXPECT_NEAR(r, c.inOrder, 1e-3) << c.name;
   }
   while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+}
+
+// A regular hexagon of carbons in the plane and the same hexagon turned
+// by 30 degrees about its normal and moved: every one of its twelve
+// mappings fits it exactly, so they all tie.
+std::string benzenePair() {
+  std::string sd;
+  char line[100];
+  for (int copy = 0; copy < 2; copy++) {
+    sd += "\n     RDKit          3D\n\n  6  6  0  0  0  0  0  0  0  0999 V2000\n";
+    for (int i = 0; i < 6; i++) {
+      const double t = (60.0 * i + 30.0 * copy) * std::acos(-1.0) / 180;
+      std::snprintf(line, sizeof line, "%10.4f%10.4f%10.4f C   0  0  0  0  0  0  0  0  0  0  0  0\n",
+                    1.39 * std::cos(t) + 2 * copy, 1.39 * std::sin(t) - copy, 0.5 * copy);
+      sd += line;
+    }
+    for (int i = 0; i < 6; i++) {
+      std::snprintf(line, sizeof line, "%3d%3d%3d  0\n", i + 1, (i + 1) % 6 + 1, i % 2 ? 2 : 1);
+      sd += line;
+    }
+    sd += "M  END\n$$$$\n";
+  }
+  return sd;
+}
+
+// The mappings whose lower bound lies above a deviation already found are
+// never fitted; with the trace on every mapping is. Both give the same
+// deviation to the last bit, the same matrix and the same pairs, in both
+// directions, also where mappings tie (the first of them wins).
+TEST_F(BestSuper, BoundedFitsAgreeWithFittingEveryMapping) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const ConformerCase& c : kConformers) pairs.emplace_back(c.name, c.sd);
+  pairs.emplace_back("benzene", benzenePair());
+  for (const auto& named : pairs) {
+    const std::string path = home + "/pair.sdf";
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(named.second.c_str(), f);
+    std::fclose(f);
+    GVector<Chemical> read;
+    {
+      KivIn in(path.c_str(), 0, false);
+      Chemical::readSDF(in, read, nullptr, nullptr);
+    }
+    ASSERT_EQ(read.size(), 2) << named.first;
+    for (int dir = 0; dir < 2; dir++) {
+      double d[2], rm[2][16];
+      unsigned char ma[2][64], mb[2][64];
+      int n[2];
+      for (int traced = 0; traced < 2; traced++) {
+        setLogical("l_info", traced);
+        drain(out);
+        n[traced] = chemical_best_super(-1, -1, -1, nullptr, nullptr, read[dir].data(), read[1 - dir].data(),
+                                        &d[traced], rm[traced], 0, ma[traced], mb[traced], -1);
+      }
+      setLogical("l_info", 0);
+      drain(out);
+      ASSERT_GT(n[0], 0) << named.first;
+      ASSERT_EQ(n[0], n[1]) << named.first;
+      EXPECT_EQ(d[0], d[1]) << named.first << " " << dir;
+      for (int k = 0; k < 16; k++) EXPECT_EQ(rm[0][k], rm[1][k]) << named.first << " " << dir << " " << k;
+      for (int k = 0; k < n[0]; k++) {
+        EXPECT_EQ(ma[0][k], ma[1][k]) << named.first << " " << dir << " " << k;
+        EXPECT_EQ(mb[0][k], mb[1][k]) << named.first << " " << dir << " " << k;
+      }
+      if (named.first == "benzene") {
+        EXPECT_EQ(d[0], 0) << dir;
+      }
+    }
+  }
 }
 
 }  // namespace bestsuper_test
