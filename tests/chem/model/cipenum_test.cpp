@@ -1,7 +1,8 @@
 // Tests of the symmetry numberings (counts for symmetric and asymmetric
 // structures, the limit, every numbering an automorphism, the ranks left
-// alone, the lean walk against the walk over rank records) and of the stereoisomers of undefined centres (order of the
-// labels, meso forms, defined centres, the cut list).
+// alone, the lean walk against the walk over rank records) and of the
+// stereoisomers of undefined centres (order of the labels, meso forms,
+// defined centres, the cut list).
 #include <gtest/gtest.h>
 
 #include <set>
