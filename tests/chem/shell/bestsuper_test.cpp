@@ -599,7 +599,7 @@ std::string benzenePair() {
   std::string sd;
   char line[100];
   for (int copy = 0; copy < 2; copy++) {
-    sd += "\n     RDKit          3D\n\n  6  6  0  0  0  0  0  0  0  0999 V2000\n";
+    sd += "\n      test          3D\n\n  6  6  0  0  0  0  0  0  0  0999 V2000\n";
     for (int i = 0; i < 6; i++) {
       const double t = (60.0 * i + 30.0 * copy) * std::acos(-1.0) / 180;
       std::snprintf(line, sizeof line, "%10.4f%10.4f%10.4f C   0  0  0  0  0  0  0  0  0  0  0  0\n",
