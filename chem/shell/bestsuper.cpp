@@ -202,28 +202,15 @@ bool fitsInBytes(const std::vector<int>& v) {
   return true;
 }
 
-// A lower bound of the mean square deviation that superd reports for the
-// pairs (first[k], second[k]), n >= 3: that deviation is
-// (e0 - 2 lambda) / n, lambda the largest eigenvalue of the quaternion
-// matrix of the correlation, and Newton's method on its characteristic
+// A lower bound of the mean square deviation that superd reports for n >= 3
+// pairs (x, y): that deviation is (e0 - 2 lambda) / n, e0 the sum of their
+// squared distances from their centres, lambda the largest eigenvalue of
+// the quaternion matrix of the correlation u (u[a][b] the sum of y_a x_b
+// over the centred pairs). Newton's method on its characteristic
 // polynomial, whose roots are all real, falls from the start e0 / 2 (above
 // every root) towards lambda without passing it. Each step is thus a valid
-// bound; the steps stop once they barely move. scale gets e0 / n, the
-// deviation of no rotation at all about the centres.
-double fitLowerBound(double* const* first, double* const* second, int n, double* scale) {
-  double c1[3] = {0, 0, 0}, c2[3] = {0, 0, 0};
-  for (int i = 0; i < n; i++)
-    for (int k = 0; k < 3; k++) c1[k] += first[i][k], c2[k] += second[i][k];
-  for (int k = 0; k < 3; k++) c1[k] /= n, c2[k] /= n;
-  double u[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, e0 = 0;
-  for (int i = 0; i < n; i++) {
-    const double x[3] = {first[i][0] - c1[0], first[i][1] - c1[1], first[i][2] - c1[2]};
-    const double y[3] = {second[i][0] - c2[0], second[i][1] - c2[1], second[i][2] - c2[2]};
-    e0 += x[0] * x[0] + x[1] * x[1] + x[2] * x[2] + y[0] * y[0] + y[1] * y[1] + y[2] * y[2];
-    for (int a = 0; a < 3; a++)
-      for (int b = 0; b < 3; b++) u[a][b] += y[a] * x[b];
-  }
-  *scale = e0 / n;
+// bound; the steps stop once they barely move.
+double boundOf(const double u[3][3], double e0, int n) {
   const double sxx = u[0][0], sxy = u[0][1], sxz = u[0][2], syx = u[1][0], syy = u[1][1], syz = u[1][2],
                szx = u[2][0], szy = u[2][1], szz = u[2][2];
   // The symmetric 4 x 4 matrix whose largest eigenvalue is the sum of the
@@ -233,8 +220,8 @@ double fitLowerBound(double* const* first, double* const* second, int n, double*
                           {szx - sxz, sxy + syx, -sxx + syy - szz, syz + szy},
                           {sxy - syx, szx + sxz, syz + szy, -sxx - syy + szz}};
   double f2 = 0;
-  for (auto& row : u)
-    for (double v : row) f2 += v * v;
+  for (int a = 0; a < 3; a++)
+    for (int b = 0; b < 3; b++) f2 += u[a][b] * u[a][b];
   const double det = u[0][0] * (u[1][1] * u[2][2] - u[1][2] * u[2][1]) -
                      u[0][1] * (u[1][0] * u[2][2] - u[1][2] * u[2][0]) +
                      u[0][2] * (u[1][0] * u[2][1] - u[1][1] * u[2][0]);
@@ -259,6 +246,25 @@ double fitLowerBound(double* const* first, double* const* second, int n, double*
     if (step < 1e-11 * (std::fabs(lambda) + 1e-300)) break;
   }
   return (e0 - 2 * lambda) / n;
+}
+
+// The bound for the pairs (first[k], second[k]); scale gets e0 / n, the
+// deviation of no rotation at all about the centres.
+double fitLowerBound(double* const* first, double* const* second, int n, double* scale) {
+  double c1[3] = {0, 0, 0}, c2[3] = {0, 0, 0};
+  for (int i = 0; i < n; i++)
+    for (int k = 0; k < 3; k++) c1[k] += first[i][k], c2[k] += second[i][k];
+  for (int k = 0; k < 3; k++) c1[k] /= n, c2[k] /= n;
+  double u[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, e0 = 0;
+  for (int i = 0; i < n; i++) {
+    const double x[3] = {first[i][0] - c1[0], first[i][1] - c1[1], first[i][2] - c1[2]};
+    const double y[3] = {second[i][0] - c2[0], second[i][1] - c2[1], second[i][2] - c2[2]};
+    e0 += x[0] * x[0] + x[1] * x[1] + x[2] * x[2] + y[0] * y[0] + y[1] * y[1] + y[2] * y[2];
+    for (int a = 0; a < 3; a++)
+      for (int b = 0; b < 3; b++) u[a][b] += y[a] * x[b];
+  }
+  *scale = e0 / n;
+  return boundOf(u, e0, n);
 }
 
 // The distinct restrictions of the mappings to the base atoms: an open
@@ -450,11 +456,52 @@ int chemical_best_super(int slotA, int slotB, int slotC, S_ML* molA, S_ML* molB,
     std::vector<double> bound(order.size());
     double scale = 0;
     bool whole = true;
-    for (size_t i = 0; i < order.size() && whole; i++) {
-      whole = collect(order[i]) == n;
-      double s = 0;
-      if (whole) bound[i] = fitLowerBound(pts1.data(), pts2.data(), n, &s);
-      scale = std::fmax(scale, s);
+    // Whether the paired atoms of the permuted side are all of its atoms.
+    bool everyAtom = !atomsSides && n == np;
+    std::vector<char> seenAtom(static_cast<size_t>(np), 0);
+    for (int k = 0; k < n && everyAtom; k++) {
+      everyAtom = base[k] >= 0 && base[k] < np && !seenAtom[base[k]];
+      if (everyAtom) seenAtom[base[k]] = 1;
+    }
+    if (everyAtom) {
+      // Every mapping pairs all atoms of the permuted side: the centres
+      // and e0 are those of every mapping, and the points are centred once.
+      std::vector<double> fixed(3 * static_cast<size_t>(n)), moving(3 * static_cast<size_t>(np));
+      double cf[3] = {0, 0, 0}, cm[3] = {0, 0, 0};
+      for (int k = 0; k < n; k++)
+        for (int a = 0; a < 3; a++) {
+          fixed[3 * k + a] = permuteA ? B.xyz[3 * pb[k] + a] : A.xyz[3 * pa[k] + a];
+          moving[3 * k + a] = permuteA ? A.xyz[3 * k + a] : B.xyz[3 * k + a];
+          cf[a] += fixed[3 * k + a], cm[a] += moving[3 * k + a];
+        }
+      double e0 = 0;
+      for (int k = 0; k < n; k++)
+        for (int a = 0; a < 3; a++) {
+          fixed[3 * k + a] -= cf[a] / n, moving[3 * k + a] -= cm[a] / n;
+          e0 += fixed[3 * k + a] * fixed[3 * k + a] + moving[3 * k + a] * moving[3 * k + a];
+        }
+      scale = e0 / n;
+      for (size_t i = 0; i < order.size(); i++) {
+        const int* map = &perms[order[i] * np];
+        double u[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+        for (int k = 0; k < n; k++) {
+          const double* f = &fixed[3 * k];
+          const double* g = &moving[3 * map[base[k]]];
+          // x is side A's point, y side B's.
+          const double* x = permuteA ? g : f;
+          const double* y = permuteA ? f : g;
+          for (int a = 0; a < 3; a++)
+            for (int b = 0; b < 3; b++) u[a][b] += y[a] * x[b];
+        }
+        bound[i] = boundOf(u, e0, n);
+      }
+    } else {
+      for (size_t i = 0; i < order.size() && whole; i++) {
+        whole = collect(order[i]) == n;
+        double s = 0;
+        if (whole) bound[i] = fitLowerBound(pts1.data(), pts2.data(), n, &s);
+        scale = std::fmax(scale, s);
+      }
     }
     size_t least = 0;
     for (size_t i = 1; i < order.size() && whole; i++)
@@ -464,7 +511,7 @@ int chemical_best_super(int slotA, int slotB, int slotC, S_ML* molA, S_ML* molB,
       const double limit = std::fmax(d, 0.0) + 1e-6 * scale + 1e-9;
       std::vector<int> kept;
       for (size_t i = 0; i < order.size(); i++)
-        if (bound[i] <= limit) kept.push_back(order[i]);
+        if (bound[i] <= limit || i == least) kept.push_back(order[i]);
       order.swap(kept);
     }
   }
