@@ -1,6 +1,7 @@
 // The best superposition of two molecules by their chemistry: pairs from
 // a substructure match or the maximum common substructure, every
-// symmetry mapping of one side fitted, the lowest deviation kept.
+// symmetry mapping of one side weighed (fitted unless a lower bound of its
+// deviation shows it cannot win), the lowest deviation kept.
 #include "chem/shell/bestsuper.h"
 
 #include <cmath>
