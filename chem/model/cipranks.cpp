@@ -810,6 +810,23 @@ void S_PRI<T>::assignCIP(int count, unsigned flags, S_PRI* recs, unsigned mask) 
 
 template struct S_PRI<S_KIV_AT>;
 
+int cipNeighbourCodes(const S_KIV_AT& a, unsigned flags, const S_KIV_AT* base, int n, const int32_t* rank,
+                      int32_t* out, int room) {
+  using namespace cipranks_cpp;
+  int len = 0;
+  neighbourCodes(
+      a, flags, 0,
+      [base, n, rank](const S_KIV_AT* nb) {
+        const ptrdiff_t k = nb - base;
+        return k >= 0 && k < n ? rank[k] : int32_t(nb->cipRank);
+      },
+      [](int bt, int32_t v) { return int32_t((bt & 15) << CIP_BOND_TYPE_SHIFT) | v; },
+      [&](int32_t v) {
+        if (len < room) out[len++] = v;
+      });
+  return len;
+}
+
 // ---- the chemical's entry points ----
 
 bool S_KIV_AT::isConnectedTo(const S_KIV_AT* b) const {

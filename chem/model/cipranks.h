@@ -84,6 +84,13 @@ struct S_CHI_NEI_TEMPL {
 typedef S_PRI<S_KIV_AT> S_PRI_AT;
 typedef S_CHI_NEI_TEMPL<S_KIV_AT> S_CHI_NEI;
 
+// The neighbour codes that S_PRI::assignCIP gives atom a under flags
+// (without CIP_CANONICAL, no mask), in neighbour order, unsorted: the rank
+// of a neighbour inside the block of n atoms at base is rank[its index],
+// of any other its cipRank. At most room codes; the number written.
+int cipNeighbourCodes(const S_KIV_AT& a, unsigned flags, const S_KIV_AT* base, int n, const int32_t* rank,
+                      int32_t* out, int room);
+
 // The judge of the leaves of assignCIPSearch. At each call the atoms'
 // cipRank hold one complete canonical order (10, 20, 30, ...).
 class CipLeafTest {

@@ -1,12 +1,12 @@
 // The best superposition of two molecules by their chemistry: pairs from
 // a substructure match or the maximum common substructure, every
-// symmetry mapping of one side fitted, the lowest deviation kept.
+// symmetry mapping of one side weighed (fitted unless a lower bound of its
+// deviation shows it cannot win), the lowest deviation kept.
 #include "chem/shell/bestsuper.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "chem/model/chemdata.h"
@@ -203,22 +203,106 @@ bool fitsInBytes(const std::vector<int>& v) {
   return true;
 }
 
-// True when an earlier mapping maps the base atoms as perm does; else
-// mapping j is recorded under the hash of perm.
-bool repeated(const std::vector<int>& perm, const Array<int>& perms, int np, const std::vector<int>& base, int j,
-              std::unordered_map<uint64_t, std::vector<int>>* seen) {
-  uint64_t h = 1469598103934665603ull;
-  for (int v : perm) h = (h ^ uint64_t(uint32_t(v))) * 1099511628211ull;
-  std::vector<int>& list = (*seen)[h];
-  for (int e : list) {
-    const int* map = &perms[e * np];
-    size_t k = 0;
-    while (k < perm.size() && map[base[k]] == perm[k]) k++;
-    if (k == perm.size()) return true;
+// A lower bound of the mean square deviation that superd reports for n >= 3
+// pairs (x, y): that deviation is (e0 - 2 lambda) / n, e0 the sum of their
+// squared distances from their centres, lambda the largest eigenvalue of
+// the quaternion matrix of the correlation u (u[a][b] the sum of y_a x_b
+// over the centred pairs). Newton's method on its characteristic
+// polynomial, whose roots are all real, falls from the start e0 / 2 (above
+// every root) towards lambda without passing it. Each step is thus a valid
+// bound; the steps stop once they barely move.
+double boundOf(const double u[3][3], double e0, int n) {
+  const double sxx = u[0][0], sxy = u[0][1], sxz = u[0][2], syx = u[1][0], syy = u[1][1], syz = u[1][2],
+               szx = u[2][0], szy = u[2][1], szz = u[2][2];
+  // The symmetric 4 x 4 matrix whose largest eigenvalue is the sum of the
+  // singular values of u, the smallest one signed by det u.
+  const double k[4][4] = {{sxx + syy + szz, syz - szy, szx - sxz, sxy - syx},
+                          {syz - szy, sxx - syy - szz, sxy + syx, szx + sxz},
+                          {szx - sxz, sxy + syx, -sxx + syy - szz, syz + szy},
+                          {sxy - syx, szx + sxz, syz + szy, -sxx - syy + szz}};
+  double f2 = 0;
+  for (int a = 0; a < 3; a++)
+    for (int b = 0; b < 3; b++) f2 += u[a][b] * u[a][b];
+  const double det = u[0][0] * (u[1][1] * u[2][2] - u[1][2] * u[2][1]) -
+                     u[0][1] * (u[1][0] * u[2][2] - u[1][2] * u[2][0]) +
+                     u[0][2] * (u[1][0] * u[2][1] - u[1][1] * u[2][0]);
+  // det k by cofactors of its first row.
+  auto det3 = [](double a, double b, double c, double d, double e, double f, double g, double h, double i) {
+    return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+  };
+  const double c0 = k[0][0] * det3(k[1][1], k[1][2], k[1][3], k[2][1], k[2][2], k[2][3], k[3][1], k[3][2], k[3][3]) -
+                    k[0][1] * det3(k[1][0], k[1][2], k[1][3], k[2][0], k[2][2], k[2][3], k[3][0], k[3][2], k[3][3]) +
+                    k[0][2] * det3(k[1][0], k[1][1], k[1][3], k[2][0], k[2][1], k[2][3], k[3][0], k[3][1], k[3][3]) -
+                    k[0][3] * det3(k[1][0], k[1][1], k[1][2], k[2][0], k[2][1], k[2][2], k[3][0], k[3][1], k[3][2]);
+  const double c2c = -2 * f2, c1c = -8 * det;
+  double lambda = e0 / 2;
+  for (int it = 0; it < 60; it++) {
+    const double l2 = lambda * lambda;
+    const double p = (l2 + c2c) * l2 + c1c * lambda + c0;
+    const double dp = 4 * l2 * lambda + 2 * c2c * lambda + c1c;
+    if (!(dp > 0)) break;
+    const double step = p / dp;
+    if (!(step > 0)) break;
+    lambda -= step;
+    if (step < 1e-11 * (std::fabs(lambda) + 1e-300)) break;
   }
-  list.push_back(j);
-  return false;
+  return (e0 - 2 * lambda) / n;
 }
+
+// The bound for the pairs (first[k], second[k]); scale gets e0 / n, the
+// deviation of no rotation at all about the centres.
+double fitLowerBound(double* const* first, double* const* second, int n, double* scale) {
+  double c1[3] = {0, 0, 0}, c2[3] = {0, 0, 0};
+  for (int i = 0; i < n; i++)
+    for (int k = 0; k < 3; k++) c1[k] += first[i][k], c2[k] += second[i][k];
+  for (int k = 0; k < 3; k++) c1[k] /= n, c2[k] /= n;
+  double u[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, e0 = 0;
+  for (int i = 0; i < n; i++) {
+    const double x[3] = {first[i][0] - c1[0], first[i][1] - c1[1], first[i][2] - c1[2]};
+    const double y[3] = {second[i][0] - c2[0], second[i][1] - c2[1], second[i][2] - c2[2]};
+    e0 += x[0] * x[0] + x[1] * x[1] + x[2] * x[2] + y[0] * y[0] + y[1] * y[1] + y[2] * y[2];
+    for (int a = 0; a < 3; a++)
+      for (int b = 0; b < 3; b++) u[a][b] += y[a] * x[b];
+  }
+  *scale = e0 / n;
+  return boundOf(u, e0, n);
+}
+
+// The distinct restrictions of the mappings to the base atoms: an open
+// hash of the first mapping of each.
+class Restrictions {
+public:
+  Restrictions(const Array<int>& perms, int np, const std::vector<int>& base, int m)
+      : perms_(perms), np_(np), base_(base) {
+    size_t size = 16;
+    while (size < 2 * static_cast<size_t>(m)) size *= 2;
+    slots_.assign(size, -1);
+  }
+  // True when an earlier mapping maps the base atoms as perm does; else
+  // mapping j is kept.
+  bool repeated(const std::vector<int>& perm, int j) {
+    uint64_t h = 1469598103934665603ull;
+    for (int v : perm) h = (h ^ uint64_t(uint32_t(v))) * 1099511628211ull;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = size_t(h ^ (h >> 31)) & mask;; i = (i + 1) & mask) {
+      const int e = slots_[i];
+      if (e < 0) {
+        slots_[i] = j;
+        return false;
+      }
+      const int* map = &perms_[e * np_];
+      size_t k = 0;
+      while (k < perm.size() && map[base_[k]] == perm[k]) k++;
+      if (k == perm.size()) return true;
+    }
+  }
+
+private:
+  const Array<int>& perms_;
+  int np_;
+  const std::vector<int>& base_;
+  std::vector<int> slots_;  // mapping numbers, -1 empty; at most half full
+};
 
 }  // namespace bestsuper_cpp
 
@@ -339,11 +423,11 @@ int chemical_best_super(int slotA, int slotB, int slotC, S_ML* molA, S_ML* molB,
   // first of them is fitted (a later equal one never beats it). The trace
   // settings report every mapping, so they see all of them.
   const bool dedupe = !info && !bug && mappingNumber == -1 && m > 1;
-  std::unordered_map<uint64_t, std::vector<int>> seen;  // hash of a restriction: its first mappings
-  for (int j = first; j < m; j++) {
+  Restrictions seen(perms, np, base, m);
+  // The pairs of mapping j into pts1 and pts2; the number used.
+  auto collect = [&](int j) {
     const int* map = &perms[j * np];
     for (int k = 0; k < n; k++) perm[k] = map[base[k]];
-    if (dedupe && repeated(perm, perms, np, base, j, &seen)) continue;
     pts1.clear(), pts2.clear();
     for (int k = 0; k < n; k++) {
       const int ia = permuteA ? perm[k] : pa[k], ib = permuteA ? pb[k] : perm[k];
@@ -352,7 +436,88 @@ int chemical_best_super(int slotA, int slotB, int slotC, S_ML* molA, S_ML* molB,
       pts1.push_back(&A.xyz[3 * ia]);
       pts2.push_back(&B.xyz[3 * ib]);
     }
-    const int used = static_cast<int>(pts1.size());
+    return static_cast<int>(pts1.size());
+  };
+  std::vector<int> order;  // the mappings to fit, in their order
+  for (int j = first; j < m; j++) {
+    if (dedupe) {
+      const int* map = &perms[j * np];
+      for (int k = 0; k < n; k++) perm[k] = map[base[k]];
+      if (seen.repeated(perm, j)) continue;
+    }
+    order.push_back(j);
+  }
+  // Most mappings fit far worse than the best one. A lower bound of each
+  // deviation, a fraction of a fit's cost, settles them: one fit of the
+  // mapping with the least bound gives a deviation D, and a mapping whose
+  // bound lies above D cannot win (nor tie: the first of equal ones wins).
+  // The margin stands for the rounding of the bound, far above it. The fits
+  // made are the same as without the bounds, so the result is too.
+  if (dedupe && !inPlace && !(options & BS_ROBUST) && n >= 3 && order.size() > 1) {
+    std::vector<double> bound(order.size());
+    double scale = 0;
+    bool whole = true;
+    // Whether the paired atoms of the permuted side are all of its atoms.
+    bool everyAtom = !atomsSides && n == np;
+    std::vector<char> seenAtom(static_cast<size_t>(np), 0);
+    for (int k = 0; k < n && everyAtom; k++) {
+      everyAtom = base[k] >= 0 && base[k] < np && !seenAtom[base[k]];
+      if (everyAtom) seenAtom[base[k]] = 1;
+    }
+    if (everyAtom) {
+      // Every mapping pairs all atoms of the permuted side: the centres
+      // and e0 are those of every mapping, and the points are centred once.
+      std::vector<double> fixed(3 * static_cast<size_t>(n)), moving(3 * static_cast<size_t>(np));
+      double cf[3] = {0, 0, 0}, cm[3] = {0, 0, 0};
+      for (int k = 0; k < n; k++)
+        for (int a = 0; a < 3; a++) {
+          fixed[3 * k + a] = permuteA ? B.xyz[3 * pb[k] + a] : A.xyz[3 * pa[k] + a];
+          moving[3 * k + a] = permuteA ? A.xyz[3 * k + a] : B.xyz[3 * k + a];
+          cf[a] += fixed[3 * k + a], cm[a] += moving[3 * k + a];
+        }
+      double e0 = 0;
+      for (int k = 0; k < n; k++)
+        for (int a = 0; a < 3; a++) {
+          fixed[3 * k + a] -= cf[a] / n, moving[3 * k + a] -= cm[a] / n;
+          e0 += fixed[3 * k + a] * fixed[3 * k + a] + moving[3 * k + a] * moving[3 * k + a];
+        }
+      scale = e0 / n;
+      for (size_t i = 0; i < order.size(); i++) {
+        const int* map = &perms[order[i] * np];
+        double u[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+        for (int k = 0; k < n; k++) {
+          const double* f = &fixed[3 * k];
+          const double* g = &moving[3 * map[base[k]]];
+          // x is side A's point, y side B's.
+          const double* x = permuteA ? g : f;
+          const double* y = permuteA ? f : g;
+          for (int a = 0; a < 3; a++)
+            for (int b = 0; b < 3; b++) u[a][b] += y[a] * x[b];
+        }
+        bound[i] = boundOf(u, e0, n);
+      }
+    } else {
+      for (size_t i = 0; i < order.size() && whole; i++) {
+        whole = collect(order[i]) == n;
+        double s = 0;
+        if (whole) bound[i] = fitLowerBound(pts1.data(), pts2.data(), n, &s);
+        scale = std::fmax(scale, s);
+      }
+    }
+    size_t least = 0;
+    for (size_t i = 1; i < order.size() && whole; i++)
+      if (bound[i] < bound[least]) least = i;
+    double d = 0, rm[16];
+    if (whole && collect(order[least]) == n && superd(pts1.data(), pts2.data(), nullptr, n, rm, &d)) {
+      const double limit = std::fmax(d, 0.0) + 1e-6 * scale + 1e-9;
+      std::vector<int> kept;
+      for (size_t i = 0; i < order.size(); i++)
+        if (bound[i] <= limit || i == least) kept.push_back(order[i]);
+      order.swap(kept);
+    }
+  }
+  for (int j : order) {
+    const int used = collect(j);
     if (used == 0) return wrer("Third selection is empty\n");
     if (mappingNumber != -1) break;
     double d = 0, rm[16] = {0};

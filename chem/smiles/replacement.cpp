@@ -132,7 +132,16 @@ bool everyPatternAtomPlaced(ChemicalData* target, ChemicalData* pattern, unsigne
   int n = target->nAtoms();
   std::vector<std::pair<int, int>> around;  // neighbour atom, bond
   std::vector<int> held;
-  for (int q = 0; q < pattern->nAtoms(); ++q) {
+  // Every pattern atom must be placed, in whatever order they are asked:
+  // atoms of one element first, as they fail soonest; atoms standing for
+  // any atom or a group of elements last.
+  std::vector<int> asked(static_cast<size_t>(pattern->nAtoms()));
+  for (int q = 0; q < pattern->nAtoms(); ++q) asked[size_t(q)] = q;
+  std::stable_partition(asked.begin(), asked.end(), [pattern](int q) {
+    const S_KIV_AT& a = pattern->atom(q);
+    return a.element() > 0 && a.element() < EL_ANY && !a.alsIndex;
+  });
+  for (int q : asked) {
     around.clear();
     for (int k = 0; k < pattern->nBonds(); ++k) {
       const S_BO& b = pattern->bond(k);

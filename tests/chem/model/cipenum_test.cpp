@@ -1,7 +1,8 @@
 // Tests of the symmetry numberings (counts for symmetric and asymmetric
 // structures, the limit, every numbering an automorphism, the ranks left
-// alone) and of the stereoisomers of undefined centres (order of the
-// labels, meso forms, defined centres, the cut list).
+// alone, the lean walk against the walk over rank records) and of the
+// stereoisomers of undefined centres (order of the labels, meso forms,
+// defined centres, the cut list).
 #include <gtest/gtest.h>
 
 #include <set>
@@ -177,6 +178,71 @@ TEST(CipEnum, EquivalentClassesOfSortedRecords) {
   getEquivalents(3, d.data(), none, 0);
   EXPECT_EQ(0, none.count);
   for (const S_PRI_AT& r : d) EXPECT_EQ(0, r.equivClass);
+}
+
+// The numberings of the step over whole rank records (enumerateCIP_),
+// driven from the top as enumerateCIP drives its own walk, and written as
+// it writes them: in set order, each relative to the first.
+std::vector<std::vector<int>> recordNumberings(const Chemical& c, int limit, unsigned flags) {
+  const int n = c->nAtoms();
+  std::vector<uint32_t> ranks;
+  for (int i = 0; i < n; ++i) ranks.push_back(c->atom(i).cipRank);
+  GVector<S_PRI_AT> recs(n, S_PRI_AT());
+  c->initCIP(flags | 0x201, recs.refData(), 0);
+  c->assignCIP(flags | 0xa01, recs.refData(), 0);
+  Array<int> tied;
+  getEquivalents(n, recs.refData(), tied, flags);
+  CipNumberings found;
+  for (int i = 0; i < tied.count; ++i) {
+    S_PRI_AT::reassign_priorities(n, recs.refData(), false, 1);
+    enumerateCIP_(flags, *c.data(), recs, tied[i], found, limit);
+  }
+  for (int i = 0; i < n; ++i) c->atom(i).cipRank = ranks[size_t(i)];
+  std::vector<std::vector<int>> out;
+  for (CipNumberings::ConstIterator it = found.begin(); it != found.end(); ++it) {
+    const GVector<uint16_t>& v = it.key();
+    std::vector<int> key;
+    for (int j = 0; j < n; ++j) key.push_back(int(v[j]));
+    out.push_back(key);
+  }
+  if (out.empty()) return out;
+  std::vector<int> inv(size_t(n), 0);
+  for (int j = 0; j < n; ++j) inv[size_t(out[0][size_t(j)])] = j;
+  for (std::vector<int>& v : out)
+    for (int& x : v) x = inv[size_t(x)];
+  return out;
+}
+
+// The walk over atom order and ranks gives the numberings of the walk over
+// rank records, in the same order, also when the limit cuts it short:
+// aromatic neighbours (halved ranks), rings whose refinement leaves ties
+// that only the walk breaks (cubane, bicyclooctane), explicit hydrogens
+// with their numbers, R-groups alike.
+TEST(CipEnum, LeanWalkAgreesWithTheRecordWalk) {
+  struct Case {
+    const char* smiles;
+    unsigned flags;
+  } cases[] = {
+      {"c1ccccc1", 0},
+      {"CC(C)(C)c1ccccc1", 0},
+      {"OC(=O)c1ccc(cc1)C(=O)O", 0},
+      {"C12C3C4C1C5C2C3C45", 0},
+      {"C1CC2CCC1CC2", 0},
+      {"c1ccc2ccccc2c1", 0},
+      {"[H]C([H])([H])C([H])([H])[H]", 0},
+      {"[H]C([H])([H])C([H])([H])[H]", CIP_H_NUMBERS},
+      {"[H]N([H])c1ccc(N([H])[H])cc1", CIP_H_NUMBERS},
+      {"CC(C)(C)C(C)(C)C", 0x8800},
+  };
+  for (const Case& t : cases) {
+    Chemical c = fromSmiles(t.smiles);
+    ASSERT_FALSE(c.isNull());
+    for (int limit : {1000, 7, 1}) {
+      const std::vector<std::vector<int>> want = recordNumberings(c, limit, t.flags);
+      EXPECT_EQ(want, numberings(c, limit, t.flags)) << t.smiles << " flags " << t.flags << " limit " << limit;
+      EXPECT_FALSE(want.empty()) << t.smiles;
+    }
+  }
 }
 
 std::vector<uint32_t> centreLabels(const Chemical& c, const std::vector<int>& centres) {

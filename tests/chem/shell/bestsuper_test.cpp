@@ -3,16 +3,20 @@
 // symmetry mappings against numpy's least-squares fit), the in-place
 // deviation, one chosen mapping without a fit, the third selection, the
 // common-substructure route, the superimpose command on conformations
-// renumbered by a symmetry (against the peer library's best RMSD), the size limits and the byte outputs that
-// cannot hold an index, the per-pair deviations, and the array form.
+// renumbered by a symmetry (against the peer library's best RMSD), the
+// mappings left unfitted by their lower bounds against fitting all of
+// them, the size limits and the byte outputs that cannot hold an index,
+// the per-pair deviations, and the array form.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "chem/model/chemdata.h"
+#include "base/io/kivfd.h"
 #include "base/values/kivstring.h"
 #include "chem/shell/bestsuper.h"
 #include "chem/shell/chemfromatoms.h"
@@ -587,6 +591,99 @@ TEST_F(BestSuper, SuperimposeCommandOverSymmetricConformations) {
     EXPECT_NEAR(r, c.inOrder, 1e-3) << c.name;
   }
   while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+}
+
+// A regular hexagon of carbons in the plane, with an atom of element
+// first (second) on its first carbon when given, and the same drawing
+// turned by 30 degrees about its normal, moved, and shifted per atom by up
+// to jitter. Without jitter every mapping of the ring fits exactly, so
+// they all tie.
+std::string ringPair(const char* first, const char* second, double jitter) {
+  std::string sd;
+  char line[100];
+  for (int copy = 0; copy < 2; copy++) {
+    const char* extra = copy ? second : first;
+    const int atoms = extra ? 7 : 6;
+    std::snprintf(line, sizeof line, "\n      test          3D\n\n%3d%3d  0  0  0  0  0  0  0  0999 V2000\n", atoms,
+                  atoms);
+    sd += line;
+    for (int i = 0; i < atoms; i++) {
+      const double t = (60.0 * (i % 6) + 30.0 * copy) * std::acos(-1.0) / 180, r = i < 6 ? 1.39 : 2.89;
+      const double e = copy * jitter * ((i * 7) % 5 - 2) / 2, f = copy * jitter * ((i * 3) % 4 - 1.5) / 1.5;
+      std::snprintf(line, sizeof line, "%10.4f%10.4f%10.4f %-3s 0  0  0  0  0  0  0  0  0  0  0  0\n",
+                    r * std::cos(t) + 2 * copy + e, r * std::sin(t) - copy + f, 0.5 * copy - e,
+                    i < 6 ? "C" : extra);
+      sd += line;
+    }
+    for (int i = 0; i < 6; i++) {
+      std::snprintf(line, sizeof line, "%3d%3d%3d  0\n", i + 1, (i + 1) % 6 + 1, i % 2 ? 2 : 1);
+      sd += line;
+    }
+    if (extra) sd += "  1  7  1  0\n";
+    sd += "M  END\n$$$$\n";
+  }
+  return sd;
+}
+
+// The mappings whose lower bound lies above a deviation already found are
+// never fitted; with the trace on every mapping is. Both give the same
+// deviation to the last bit, the same matrix and the same pairs, in both
+// directions, also where mappings tie (the first of them wins) and where
+// the pairs leave atoms out.
+TEST_F(BestSuper, BoundedFitsAgreeWithFittingEveryMapping) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const ConformerCase& c : kConformers) pairs.emplace_back(c.name, c.sd);
+  pairs.emplace_back("benzene", ringPair(nullptr, nullptr, 0));
+  pairs.emplace_back("benzene moved apart", ringPair(nullptr, nullptr, 0.08));
+  // No side holds the other: the pairs come from the common ring, not
+  // every atom of the permuted side.
+  pairs.emplace_back("phenol onto aniline", ringPair("O", "N", 0));
+  pairs.emplace_back("phenol onto aniline moved apart", ringPair("O", "N", 0.08));
+  for (const auto& named : pairs) {
+    const std::string path = home + "/pair.sdf";
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(named.second.c_str(), f);
+    std::fclose(f);
+    GVector<Chemical> read;
+    {
+      KivIn in(path.c_str(), 0, false);
+      Chemical::readSDF(in, read, nullptr, nullptr);
+    }
+    ASSERT_EQ(read.size(), 2) << named.first;
+    for (int dir = 0; dir < 2; dir++) {
+      double d[2], rm[2][16];
+      unsigned char ma[2][64], mb[2][64];
+      int n[2];
+      std::string trace;
+      for (int traced = 0; traced < 2; traced++) {
+        setLogical("l_info", traced);
+        drain(out);
+        n[traced] = chemical_best_super(-1, -1, -1, nullptr, nullptr, read[dir].data(), read[1 - dir].data(),
+                                        &d[traced], rm[traced], 0, ma[traced], mb[traced], -1);
+        trace = drain(out);
+      }
+      setLogical("l_info", 0);
+      // There were mappings to leave out.
+      const size_t at = trace.find("permutations processed = ");
+      ASSERT_NE(at, std::string::npos) << named.first << trace;
+      EXPECT_GE(std::atoi(trace.c_str() + at + 25), 2) << named.first << trace;
+      if (named.first.find("onto") != std::string::npos) {
+        EXPECT_NE(trace.find("maximum common substructure mode"), std::string::npos) << trace;
+      }
+      ASSERT_GT(n[0], 0) << named.first;
+      ASSERT_EQ(n[0], n[1]) << named.first;
+      EXPECT_EQ(d[0], d[1]) << named.first << " " << dir;
+      for (int k = 0; k < 16; k++) EXPECT_EQ(rm[0][k], rm[1][k]) << named.first << " " << dir << " " << k;
+      for (int k = 0; k < n[0]; k++) {
+        EXPECT_EQ(ma[0][k], ma[1][k]) << named.first << " " << dir << " " << k;
+        EXPECT_EQ(mb[0][k], mb[1][k]) << named.first << " " << dir << " " << k;
+      }
+      if (named.first == "benzene") {
+        EXPECT_EQ(d[0], 0) << dir;
+      }
+    }
+  }
 }
 
 }  // namespace bestsuper_test
