@@ -94,24 +94,84 @@ bool joins(const ChemicalData* c, int k) {
   return true;
 }
 
+// The element a pattern atom asks for, when its atom tests can pass no
+// target atom of another element: a plain element code (not a list, not
+// negated); 0 otherwise. Flag 0x200000 passes every atom.
+int askedElement(const S_KIV_AT& qa, unsigned flags) {
+  if ((flags & 0x200000) || qa.alsIndex || qa.common.negate) return 0;
+  int e = qa.common.element;
+  return e >= 2 && e <= 103 ? e : 0;
+}
+
+// The search's view of a target for the placement test: the answers of the
+// atom tests already asked (0 not asked, 1 passes, 2 fails) pattern atom
+// by pattern atom, and, made when first needed, each atom's bonds that
+// join it to another atom of the chemical, in bond order.
+struct Placement {
+  ChemicalData* target;
+  ChemicalData* pattern;
+  unsigned flags;
+  int n;
+  std::vector<uint8_t> taken;     // pattern atom q, target atom t at q * n + t
+  std::vector<int> asked;         // askedElement of each pattern atom
+  std::vector<int> start, bonds;  // atom t's bonds: bonds[start[t]] to bonds[start[t + 1]]
+
+  Placement(ChemicalData* t, ChemicalData* p, unsigned f)
+      : target(t), pattern(p), flags(f), n(t->nAtoms()), taken(size_t(p->nAtoms()) * size_t(n), 0),
+        asked(size_t(p->nAtoms())) {
+    for (int q = 0; q < p->nAtoms(); ++q) asked[size_t(q)] = askedElement(p->atom(q), f);
+  }
+
+  bool usable(const S_BO& b) const {
+    return b.type && b.atomA != b.atomB && b.atomA < n && b.atomB < n;
+  }
+
+  void makeBonds() {
+    if (!start.empty()) return;
+    start.assign(size_t(n) + 1, 0);
+    const int m = target->nBonds();
+    for (int j = 0; j < m; ++j) {
+      const S_BO& b = target->bond(j);
+      if (!usable(b)) continue;
+      ++start[size_t(b.atomA) + 1];
+      ++start[size_t(b.atomB) + 1];
+    }
+    for (int i = 0; i < n; ++i) start[size_t(i) + 1] += start[size_t(i)];
+    bonds.resize(size_t(start[size_t(n)]));
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (int j = 0; j < m; ++j) {
+      const S_BO& b = target->bond(j);
+      if (!usable(b)) continue;
+      bonds[size_t(fill[size_t(b.atomA)]++)] = j;
+      bonds[size_t(fill[size_t(b.atomB)]++)] = j;
+    }
+  }
+
+  // takes() of target atom t for pattern atom q, asked once.
+  bool admits(int t, int q) {
+    uint8_t& a = taken[size_t(q) * size_t(n) + size_t(t)];
+    if (!a) {
+      const int e = asked[size_t(q)];
+      a = (e && target->atom(t).element() != e) || !takes(target, t, pattern, q, flags) ? 2 : 1;
+    }
+    return a == 1;
+  }
+};
+
 // Whether the pattern neighbours of q from index k on each find a
 // different neighbour of target atom t, across a bond their pattern bond
 // admits (the search maps them to distinct atoms so bonded).
-bool neighboursPlaced(ChemicalData* target, int t, ChemicalData* pattern,
-                      const std::vector<std::pair<int, int>>& around, size_t k,
-                      std::vector<int>& held, unsigned flags) {
+bool neighboursPlaced(Placement& pl, int t, const std::vector<std::pair<int, int>>& around, size_t k,
+                      std::vector<int>& held) {
   if (k == around.size()) return true;
-  int n = target->nAtoms();
-  const S_BO* qb = &pattern->bond(around[k].second);
-  for (int j = 0; j < target->nBonds(); ++j) {
-    S_BO& b = target->bond(j);
-    if (!b.type || b.atomA == b.atomB || b.atomA >= n || b.atomB >= n) continue;
-    int other = b.atomA == t ? b.atomB : b.atomB == t ? b.atomA : -1;
-    if (other < 0 || std::find(held.begin(), held.end(), other) != held.end()) continue;
-    if (!queryBondMatch(qb, &b, flags) || !takes(target, other, pattern, around[k].first, flags))
-      continue;
+  const S_BO* qb = &pl.pattern->bond(around[k].second);
+  for (int s = pl.start[size_t(t)]; s < pl.start[size_t(t) + 1]; ++s) {
+    S_BO& b = pl.target->bond(pl.bonds[size_t(s)]);
+    int other = b.atomA == t ? b.atomB : b.atomA;
+    if (std::find(held.begin(), held.end(), other) != held.end()) continue;
+    if (!queryBondMatch(qb, &b, pl.flags) || !pl.admits(other, around[k].first)) continue;
     held.push_back(other);
-    bool placed = neighboursPlaced(target, t, pattern, around, k + 1, held, flags);
+    bool placed = neighboursPlaced(pl, t, around, k + 1, held);
     held.pop_back();
     if (placed) return true;
   }
@@ -124,15 +184,23 @@ bool neighboursPlaced(ChemicalData* target, int t, ChemicalData* pattern,
 // finds nothing. The test is cheap beside the search's preparation (the
 // environment codes of every target atom), and most patterns of a fixed
 // table ask for an element, a charge or a group the chemical does not
-// have. Asked with the pattern's bracket hydrogens and atom lists as the
-// search sets them.
+// have: the atom tests alone go first, and the neighbours are asked only
+// when every pattern atom has some target atom. Asked with the pattern's
+// bracket hydrogens and atom lists as the search sets them.
 bool everyPatternAtomPlaced(ChemicalData* target, ChemicalData* pattern, unsigned flags) {
   BracketHydrogens hydrogens(pattern, false);
   pattern->init_linum();
-  int n = target->nAtoms();
+  Placement pl(target, pattern, flags);
+  const int n = pl.n, np = pattern->nAtoms();
+  for (int q = 0; q < np; ++q) {
+    bool any = false;
+    for (int t = 0; t < n && !any; ++t) any = pl.admits(t, q);
+    if (!any) return false;
+  }
+  pl.makeBonds();
   std::vector<std::pair<int, int>> around;  // neighbour atom, bond
   std::vector<int> held;
-  for (int q = 0; q < pattern->nAtoms(); ++q) {
+  for (int q = 0; q < np; ++q) {
     around.clear();
     for (int k = 0; k < pattern->nBonds(); ++k) {
       const S_BO& b = pattern->bond(k);
@@ -141,9 +209,9 @@ bool everyPatternAtomPlaced(ChemicalData* target, ChemicalData* pattern, unsigne
     }
     bool found = false;
     for (int t = 0; t < n && !found; ++t) {
-      if (!takes(target, t, pattern, q, flags)) continue;
+      if (!pl.admits(t, q)) continue;
       held.clear();
-      found = neighboursPlaced(target, t, pattern, around, 0, held, flags);
+      found = neighboursPlaced(pl, t, around, 0, held);
     }
     if (!found) return false;
   }
