@@ -148,6 +148,9 @@ void Depictor::clearComponent() {
   for (DirectionList* p : points) delete p;
   owned.clear();
   points.clear();
+  // The slots of the pair scores were the deleted fragments'.
+  pairScores.assign(pairScores.size(), PairScore());
+  slotsUsed = 0;
 }
 
 void Depictor::run(unsigned mask) {

@@ -86,6 +86,13 @@ struct MolFragment {
   const RingsPattern* pattern = nullptr;
   std::vector<int> ringOrder;
   std::vector<int> atomMap;
+  // What the clash score read of this fragment at its last evaluation
+  // (its atoms, satellites and bonds with their drawn positions), the
+  // version of that reading, raised whenever it changed, and the
+  // fragment's row in the table of pair scores (evaluate_tree).
+  std::vector<uint32_t> scored;
+  unsigned scoredVersion = 0;
+  int scoreSlot = -1;
 
   void mpoint(const ChemicalData& c);
   void set_mask(ChemicalData& c, unsigned mask) const;
@@ -138,6 +145,17 @@ public:
   std::vector<MolFragment*> owned;      // every fragment of the component
   std::vector<DirectionList*> points;   // every branch point of the component
   int steps = 0;
+
+  // The clash score of each ordered pair of fragments at its last
+  // evaluation, with the versions of the two fragments' readings it was
+  // made from: a pair neither of whose fragments moved scores as before.
+  struct PairScore {
+    unsigned first = 0, second = 0;
+    int score = 0;
+  };
+  mutable std::vector<PairScore> pairScores;  // slot * slotRoom + slot
+  mutable int slotRoom = 0, slotsUsed = 0;
+  mutable double scoredBondLength = 0;
 
   // ---- atoms ----
   S_KIV_AT& at(int i) { return c.atom(i); }
