@@ -98,6 +98,10 @@ public:
   ChemicalData(FastArray<S_KIV_AT>* atoms, FastArray<S_BO>* bonds,
                const GVector<S_CHEM_PROP>& props, Array<S_ALS>* lists, int dim, bool chiral);
   ChemicalData(const ChemicalData& src);
+  // Turns this chemical into what its copy would be (the fields a copy
+  // leaves out cleared, the neighbour lists rebuilt), so that the only
+  // holder of a chemical can hand it on in place of a copy.
+  void settleAsCopy();
   ChemicalData& operator=(const ChemicalData&) = delete;
   ~ChemicalData();
 
