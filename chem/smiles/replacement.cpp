@@ -7,6 +7,7 @@
 #include "chem/smiles/replacement.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -218,7 +219,76 @@ bool everyPatternAtomPlaced(ChemicalData* target, ChemicalData* pattern, unsigne
   return true;
 }
 
+// Whether replaceExact tests, before its search, whether pattern p can be
+// placed on chemical c at all (its options and the page's time allow it).
+bool screened(const ChemicalData* c, const ChemicalData* p, unsigned options) {
+  return p != c && p->components.size() == 0 && !(options & (MT_COUNT_ALL | MT_MAIN_FRAGMENT | MT_NO_BONDS)) &&
+         !pageOutOfTime();
+}
+
+// The elements of a chemical's atoms, each with the most neighbours an
+// atom of it has (-1 for none): a pattern atom that asks for an element
+// (askedElement) finds no atom unless one of that element has at least
+// its own neighbours (takes).
+struct ElementCensus {
+  int most[256];
+
+  explicit ElementCensus(const ChemicalData* c) {
+    std::fill(most, most + 256, -1);
+    for (int i = 0; i < c->nAtoms(); ++i) {
+      const S_KIV_AT& a = c->atom(i);
+      int e = a.element();
+      if (e >= 0 && e < 256 && int(a.nNbr) > most[e]) most[e] = a.nNbr;
+    }
+  }
+
+  // With the pattern's bracket hydrogens and atom lists as the test sets
+  // them (and leaves them).
+  bool rulesOut(ChemicalData* p, unsigned flags) const {
+    BracketHydrogens hydrogens(p, false);
+    p->init_linum();
+    for (int q = 0; q < p->nAtoms(); ++q) {
+      int e = askedElement(p->atom(q), flags);
+      if (e && most[e] < int(p->atom(q).nNbr)) return true;
+    }
+    return false;
+  }
+};
+
 }  // namespace replacement_cpp
+
+int ChemicalData::replaceExactEach(const GVector<KivPair<Chemical, Chemical>>& rules, unsigned options) {
+  using namespace replacement_cpp;
+  const unsigned flags = (options | 0x2) & ~MT_AVAILABLE;  // as replaceExact's test asks
+  int replaced = 0;
+  std::unique_ptr<ElementCensus> census;
+  // What the passed-over patterns owe this chemical: the atom codes that
+  // replaceExact leaves when its test fails, the same for each, written
+  // once before the next search and at the end.
+  bool codesOwed = false;
+  for (int r = 0; r < rules.size(); ++r) {
+    const Chemical& pattern = rules[r].first;
+    const Chemical& replacement = rules[r].second;
+    ChemicalData* p = pattern.data();
+    if (p && !replacement.isNull() && p->nAtoms() > 0 && nAtoms() > 0 && screened(this, p, options)) {
+      if (!census) census.reset(new ElementCensus(this));
+      if (census->rulesOut(p, flags)) {
+        if (nAtoms() >= p->nAtoms() && nBonds() >= p->nBonds()) {
+          codesOwed = true;
+          p->storeAtomMapping(0);
+        }
+        continue;
+      }
+    }
+    if (codesOwed) storeAtomMapping(0);
+    codesOwed = false;
+    int k = replaceExact(pattern, replacement, options, false);
+    if (k > 0) census.reset();
+    replaced += k;
+  }
+  if (codesOwed) storeAtomMapping(0);
+  return replaced;
+}
 
 int ChemicalData::replace(const Chemical& pattern, const Chemical& replacement, int* count,
                           int* bounded, bool once) {
@@ -302,9 +372,7 @@ int ChemicalData::replaceExact(const Chemical& pattern, const Chemical& replacem
   // the availability bit. Options that widen the search or change what is
   // available leave the test out, as do sub-queries, whose searches keep
   // states on the chemical.
-  const bool screen = p != this && p->components.size() == 0 &&
-                      !(options & (MT_COUNT_ALL | MT_MAIN_FRAGMENT | MT_NO_BONDS));
-  if (screen && !pageOutOfTime() && !everyPatternAtomPlaced(this, p, flags & ~MT_AVAILABLE)) {
+  if (screened(this, p, options) && !everyPatternAtomPlaced(this, p, flags & ~MT_AVAILABLE)) {
     // What the search's preparation would have left on the atoms.
     if (n >= p->nAtoms() && nBonds() >= p->nBonds()) {
       storeAtomMapping(0);
