@@ -226,20 +226,41 @@ bool screened(const ChemicalData* c, const ChemicalData* p, unsigned options) {
          !pageOutOfTime();
 }
 
+// Whether a pattern atom that asks for an element also asks for a charge
+// (S_KIV_AT_COMMON::match, unless flag 0x100 leaves charges out).
+bool asksCharge(const S_KIV_AT& qa, unsigned flags) {
+  return !(flags & 0x100) && (qa.common.charge != 0 || (qa.flags & AT_CHARGE_GIVEN));
+}
+
 // The elements of a chemical's atoms, each with the most neighbours an
-// atom of it has (-1 for none): a pattern atom that asks for an element
-// (askedElement) finds no atom unless one of that element has at least
-// its own neighbours (takes).
+// atom of it has (-1 for none), and the same by element and searched
+// charge: a pattern atom that asks for an element (askedElement) and
+// perhaps a charge finds no atom unless one of that element and charge
+// has at least its own neighbours (takes).
 struct ElementCensus {
+  struct Charged {
+    int element, charge, most;
+  };
   int most[256];
+  std::vector<Charged> charged;
 
   explicit ElementCensus(const ChemicalData* c) {
     std::fill(most, most + 256, -1);
     for (int i = 0; i < c->nAtoms(); ++i) {
       const S_KIV_AT& a = c->atom(i);
-      int e = a.element();
-      if (e >= 0 && e < 256 && int(a.nNbr) > most[e]) most[e] = a.nNbr;
+      int e = a.element(), charge = searchedCharge(&a), d = a.nNbr;
+      if (e >= 0 && e < 256 && d > most[e]) most[e] = d;
+      auto it = std::find_if(charged.begin(), charged.end(),
+                             [&](const Charged& k) { return k.element == e && k.charge == charge; });
+      if (it == charged.end()) charged.push_back({e, charge, d});
+      else it->most = std::max(it->most, d);
     }
+  }
+
+  int mostCharged(int e, int charge) const {
+    for (const Charged& k : charged)
+      if (k.element == e && k.charge == charge) return k.most;
+    return -1;
   }
 
   // With the pattern's bracket hydrogens and atom lists as the test sets
@@ -248,8 +269,11 @@ struct ElementCensus {
     BracketHydrogens hydrogens(p, false);
     p->init_linum();
     for (int q = 0; q < p->nAtoms(); ++q) {
-      int e = askedElement(p->atom(q), flags);
-      if (e && most[e] < int(p->atom(q).nNbr)) return true;
+      const S_KIV_AT& qa = p->atom(q);
+      int e = askedElement(qa, flags), need = qa.nNbr;
+      if (!e) continue;
+      if (most[e] < need) return true;
+      if (asksCharge(qa, flags) && mostCharged(e, qa.common.charge) < need) return true;
     }
     return false;
   }

@@ -187,9 +187,13 @@ TEST(ReplaceExact, TableAsEachInTurn) {
       {"C(N)(N)=N", "C(N)(N)=[N+]"},    // carbon with three neighbours
       {"[#8,#16]C", "*C"},              // an atom list: never passed over
       {"[C](=O)[OH]", "C(=O)[O-]"},     // nothing left the second time
+      // Charges asked: given, implied by the bonds, or fractional.
+      {"C(=O)[O-]", "C(=O)O"},
+      {"[N+](C)C", "*(C)C"},
+      {"[C](=[O-/2])=[O-/2]", "C(=O)[O-]"},
   };
   const char* const targets[] = {"CC(=O)O", "OC(=O)c1ccccc1S(=O)(=O)O", "CCN", "NC(N)=NCC(=O)O", "CCOP(=O)(O)O",
-                                 "[Na+].[Cl-]"};
+                                 "[Na+].[Cl-]", "CC(=O)[O-].[Na+]", "C[N+](C)(C)C", "CN(C)(C)C"};
   auto table = [&]() {
     GVector<KivPair<Chemical, Chemical>> t;
     for (const auto& r : rules) t.append(KivPair<Chemical, Chemical>(smiles(r[0]), smiles(r[1])));
