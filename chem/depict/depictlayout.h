@@ -44,6 +44,17 @@ double angleFrom(const S_KIV_AT& a, const S_KIV_AT& b);
 // Subtracts 2 pi once above 2 pi + 0.0001, adds it once below 0.
 double normAngle(double a);
 void rotatePoint(double& x, double& y, double cx, double cy, double a);
+// The same turn with the angle's cosine and sine known: loops turning
+// point after point by one angle take them once.
+struct Turn {
+  double ca, sa;
+  explicit Turn(double a);
+  void apply(double& x, double& y, double cx, double cy) const {
+    double dx = x - cx, dy = y - cy;
+    x = dx * ca + dy * sa + cx;
+    y = -dx * sa + dy * ca + cy;
+  }
+};
 // -1, 0 or +1: the side of P with respect to the line P1 P2.
 int sideOf(double px, double py, double x1, double y1, double x2, double y2);
 bool segmentsCross(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4);
