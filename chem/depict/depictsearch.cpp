@@ -287,11 +287,12 @@ namespace {
 
 struct Box {
   double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-  void add(const S_KIV_AT& a) {
-    x0 = std::min(x0, double(a.x));
-    y0 = std::min(y0, double(a.y));
-    x1 = std::max(x1, double(a.x));
-    y1 = std::max(y1, double(a.y));
+  void add(const S_KIV_AT& a) { add(a.x, a.y); }
+  void add(float x, float y) {
+    x0 = std::min(x0, double(x));
+    y0 = std::min(y0, double(y));
+    x1 = std::max(x1, double(x));
+    y1 = std::max(y1, double(y));
   }
 };
 
@@ -416,6 +417,19 @@ private:
   size_t k = 0;
 };
 
+// boxOf from the fragment's words just read: the same points in the same
+// order.
+Box boxOfScored(const std::vector<uint32_t>& w) {
+  Box b;
+  for (size_t k = 3; k + 2 < w.size(); k += 3) {
+    float x, y;
+    std::memcpy(&x, &w[k + 1], sizeof x);
+    std::memcpy(&y, &w[k + 2], sizeof y);
+    b.add(x, y);
+  }
+  return b;
+}
+
 }  // namespace
 
 // The layout search scores tree after tree that differ in the fragments
@@ -445,7 +459,7 @@ int Depictor::evaluate_tree(const std::vector<MolFragment*>& list, size_t n) con
   std::vector<unsigned char> boxed(n, 0);
   auto box = [&](size_t i) -> const Box& {
     if (!boxed[i]) {
-      boxes[i] = boxOf(c, list[i]);
+      boxes[i] = boxOfScored(list[i]->scored);
       boxed[i] = 1;
     }
     return boxes[i];
