@@ -323,9 +323,10 @@ void Depictor::translate_group(MolFragment* f, double dx, double dy) {
 }
 
 void Depictor::rotate_group(MolFragment* f, double cx, double cy, double a, unsigned mask) {
+  const Turn t(a);
   auto turn = [&](int i) {
     double x = at(i).x, y = at(i).y;
-    rotatePoint(x, y, cx, cy, a);
+    t.apply(x, y, cx, cy);
     at(i).x = float(x);
     at(i).y = float(y);
   };
@@ -338,7 +339,7 @@ void Depictor::rotate_group(MolFragment* f, double cx, double cy, double a, unsi
     }
   }
   double x = f->centerX, y = f->centerY;
-  rotatePoint(x, y, cx, cy, a);
+  t.apply(x, y, cx, cy);
   f->centerX = float(x);
   f->centerY = float(y);
   if (mask)

@@ -35,12 +35,9 @@ double normAngle(double a) {
   return a;
 }
 
-void rotatePoint(double& x, double& y, double cx, double cy, double a) {
-  double ca = std::cos(a), sa = std::sin(a);
-  double dx = x - cx, dy = y - cy;
-  x = dx * ca + dy * sa + cx;
-  y = -dx * sa + dy * ca + cy;
-}
+Turn::Turn(double a) : ca(std::cos(a)), sa(std::sin(a)) {}
+
+void rotatePoint(double& x, double& y, double cx, double cy, double a) { Turn(a).apply(x, y, cx, cy); }
 
 int sideOf(double px, double py, double x1, double y1, double x2, double y2) {
   double v = px * (y1 - y2) + py * (x2 - x1) - x1 * (y1 - y2) - y1 * (x2 - x1);
@@ -148,6 +145,9 @@ void Depictor::clearComponent() {
   for (DirectionList* p : points) delete p;
   owned.clear();
   points.clear();
+  // The slots of the pair scores were the deleted fragments'.
+  pairScores.assign(pairScores.size(), PairScore());
+  slotsUsed = 0;
 }
 
 void Depictor::run(unsigned mask) {

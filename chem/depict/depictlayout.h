@@ -44,6 +44,17 @@ double angleFrom(const S_KIV_AT& a, const S_KIV_AT& b);
 // Subtracts 2 pi once above 2 pi + 0.0001, adds it once below 0.
 double normAngle(double a);
 void rotatePoint(double& x, double& y, double cx, double cy, double a);
+// The same turn with the angle's cosine and sine known: loops turning
+// point after point by one angle take them once.
+struct Turn {
+  double ca, sa;
+  explicit Turn(double a);
+  void apply(double& x, double& y, double cx, double cy) const {
+    double dx = x - cx, dy = y - cy;
+    x = dx * ca + dy * sa + cx;
+    y = -dx * sa + dy * ca + cy;
+  }
+};
 // -1, 0 or +1: the side of P with respect to the line P1 P2.
 int sideOf(double px, double py, double x1, double y1, double x2, double y2);
 bool segmentsCross(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4);
@@ -86,6 +97,13 @@ struct MolFragment {
   const RingsPattern* pattern = nullptr;
   std::vector<int> ringOrder;
   std::vector<int> atomMap;
+  // What the clash score read of this fragment at its last evaluation
+  // (its atoms, satellites and bonds with their drawn positions), the
+  // version of that reading, raised whenever it changed, and the
+  // fragment's row in the table of pair scores (evaluate_tree).
+  std::vector<uint32_t> scored;
+  unsigned scoredVersion = 0;
+  int scoreSlot = -1;
 
   void mpoint(const ChemicalData& c);
   void set_mask(ChemicalData& c, unsigned mask) const;
@@ -138,6 +156,17 @@ public:
   std::vector<MolFragment*> owned;      // every fragment of the component
   std::vector<DirectionList*> points;   // every branch point of the component
   int steps = 0;
+
+  // The clash score of each ordered pair of fragments at its last
+  // evaluation, with the versions of the two fragments' readings it was
+  // made from: a pair neither of whose fragments moved scores as before.
+  struct PairScore {
+    unsigned first = 0, second = 0;
+    int score = 0;
+  };
+  mutable std::vector<PairScore> pairScores;  // slot * slotRoom + slot
+  mutable int slotRoom = 0, slotsUsed = 0;
+  mutable double scoredBondLength = 0;
 
   // ---- atoms ----
   S_KIV_AT& at(int i) { return c.atom(i); }

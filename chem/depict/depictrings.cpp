@@ -26,13 +26,14 @@ void twoRingOutline(int na, int nb, double (*out)[2]) {
   // ring A from the shared edge (0,0)-(0,L) round its far side
   auto polygon = [&](int n, int side, std::vector<double>& xs, std::vector<double>& ys) {
     double b = kPi - kTwoPi / n;
+    const Turn t(side * b);
     xs.assign(1, 0);
     ys.assign(1, 0);
     xs.push_back(0);
     ys.push_back(L);
     for (int i = 2; i < n; ++i) {
       double x = xs[i - 2], y = ys[i - 2];
-      rotatePoint(x, y, xs[i - 1], ys[i - 1], side * b);
+      t.apply(x, y, xs[i - 1], ys[i - 1]);
       xs.push_back(x);
       ys.push_back(y);
     }
@@ -148,9 +149,10 @@ void regularPolygon(int n, std::vector<double>& x, std::vector<double>& y) {
   y.assign(1, 0);
   x.push_back(L * std::cos(b / 2));
   y.push_back(-L * std::sin(b / 2));
+  const Turn t(b);
   for (int i = 2; i < n; ++i) {
     double px = x[size_t(i) - 2], py = y[size_t(i) - 2];
-    rotatePoint(px, py, x[size_t(i) - 1], y[size_t(i) - 1], b);
+    t.apply(px, py, x[size_t(i) - 1], y[size_t(i) - 1]);
     x.push_back(px);
     y.push_back(py);
   }
@@ -268,9 +270,10 @@ void Depictor::placeRingAlongDirection(int start, double d, int r, int sign, std
   double x0 = at(start).x, y0 = at(start).y;
   double x1 = x0 + L * std::cos(d + b / 2), y1 = y0 - L * std::sin(d + b / 2);
   putAtom(ring(r)[wrap(p + sign, n)], x1, y1, n, placedBy, atoms);
+  const Turn t(b);
   for (int k = 2; k <= n; ++k) {
     double x = x0, y = y0;
-    rotatePoint(x, y, x1, y1, b);
+    t.apply(x, y, x1, y1);
     x0 = x1;
     y0 = y1;
     x1 = x;
@@ -323,10 +326,10 @@ bool Depictor::placeAdjacentRing(int r, int placedRing, std::vector<int>& placed
   gy /= k;
   int bodySide = sideOf(vx[size_t(n) - 1], vy[size_t(n) - 1], vx[0], vy[0], vx[size_t(k) - 1], vy[size_t(k) - 1]);
   double polyNormal = placementDir(vx[0], vy[0], vx[size_t(k) - 1], vy[size_t(k) - 1], bodySide);
-  double turn = molNormal - polyNormal;
+  const Turn turn(molNormal - polyNormal);
   for (int i = 0; i < n; ++i) {
     double x = vx[size_t(i)] - gx + mx, y = vy[size_t(i)] - gy + my;
-    rotatePoint(x, y, mx, my, turn);
+    turn.apply(x, y, mx, my);
     vx[size_t(i)] = x;
     vy[size_t(i)] = y;
   }
@@ -548,9 +551,10 @@ void Depictor::connect2Rings(int R, int S, std::vector<int>& placedBy, const std
   cy /= n;
   double want = angleOf(rcx - gx, rcy - gy);
   double have = angleOf(px - cx, py - cy);
+  const Turn t(want - have);
   for (int i = 0; i < n; ++i) {
     double x = vx[size_t(i)] - px + gx, y = vy[size_t(i)] - py + gy;
-    rotatePoint(x, y, gx, gy, want - have);
+    t.apply(x, y, gx, gy);
     vx[size_t(i)] = x;
     vy[size_t(i)] = y;
   }

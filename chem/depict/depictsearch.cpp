@@ -4,6 +4,8 @@
 // over direction assignments and mirror states that keeps the best layout.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "chem/depict/depictlayout.h"
 
@@ -285,11 +287,12 @@ namespace {
 
 struct Box {
   double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-  void add(const S_KIV_AT& a) {
-    x0 = std::min(x0, double(a.x));
-    y0 = std::min(y0, double(a.y));
-    x1 = std::max(x1, double(a.x));
-    y1 = std::max(y1, double(a.y));
+  void add(const S_KIV_AT& a) { add(a.x, a.y); }
+  void add(float x, float y) {
+    x0 = std::min(x0, double(x));
+    y0 = std::min(y0, double(y));
+    x1 = std::max(x1, double(x));
+    y1 = std::max(y1, double(y));
   }
 };
 
@@ -364,17 +367,118 @@ int Depictor::compareClose(const MolFragment* f, const MolFragment* g) const {
   return closeScore(*this, c, first ? f : g, first ? g : f, boxOf(c, first ? g : f));
 }
 
+namespace {
+
+// Reads fragment f's words into f->scored (the counts of its atoms,
+// satellites and bonds, then each atom with the bits of its drawn
+// position) and tells whether they differ from those held: everything the
+// clash score reads of the fragment.
+class ScoredReader {
+public:
+  ScoredReader(const ChemicalData& c, MolFragment* f) : c(c), w(f->scored) {
+    size_t size = 3 + 3 * (f->atoms.size() + f->satellites.size() + 2 * f->bonds.size());
+    if (w.size() != size) {
+      w.assign(size, 0);
+      changed = true;
+    }
+    put(uint32_t(f->atoms.size()));
+    put(uint32_t(f->satellites.size()));
+    put(uint32_t(f->bonds.size()));
+    for (int a : f->atoms) point(a);
+    for (const FragmentSatellite& s : f->satellites) point(s.atom);
+    for (unsigned long bond : f->bonds) {
+      int x, y;
+      MolFragment::unpack_bond(bond, x, y);
+      point(x);
+      point(y);
+    }
+  }
+  bool changed = false;
+
+private:
+  void put(uint32_t v) {
+    uint32_t& h = w[k++];
+    if (h != v) {
+      h = v;
+      changed = true;
+    }
+  }
+  void point(int i) {
+    const S_KIV_AT& a = c.atom(i);
+    uint32_t x, y;
+    std::memcpy(&x, &a.x, sizeof x);
+    std::memcpy(&y, &a.y, sizeof y);
+    put(uint32_t(i));
+    put(x);
+    put(y);
+  }
+  const ChemicalData& c;
+  std::vector<uint32_t>& w;
+  size_t k = 0;
+};
+
+// boxOf from the fragment's words just read: the same points in the same
+// order.
+Box boxOfScored(const std::vector<uint32_t>& w) {
+  Box b;
+  for (size_t k = 3; k + 2 < w.size(); k += 3) {
+    float x, y;
+    std::memcpy(&x, &w[k + 1], sizeof x);
+    std::memcpy(&y, &w[k + 2], sizeof y);
+    b.add(x, y);
+  }
+  return b;
+}
+
+}  // namespace
+
+// The layout search scores tree after tree that differ in the fragments
+// one step moved: each fragment's reading is compared with the last, and
+// the pairs of fragments that kept theirs take the score they had.
 int Depictor::evaluate_tree(const std::vector<MolFragment*>& list, size_t n) const {
   n = std::min(n, list.size());
+  if (scoredBondLength != bondLength()) {
+    scoredBondLength = bondLength();
+    pairScores.assign(pairScores.size(), PairScore());
+  }
+  for (size_t i = 0; i < n; ++i) {
+    MolFragment* f = list[i];
+    if (ScoredReader(c, f).changed || f->scoreSlot < 0) ++f->scoredVersion;
+    if (f->scoreSlot < 0) f->scoreSlot = slotsUsed++;
+  }
+  if (slotsUsed > slotRoom) {
+    int room = std::max(2 * slotRoom, slotsUsed + 8);
+    std::vector<PairScore> grown(size_t(room) * size_t(room));
+    for (int i = 0; i < slotRoom; ++i)
+      for (int k = 0; k < slotRoom; ++k)
+        grown[size_t(i) * size_t(room) + size_t(k)] = pairScores[size_t(i) * size_t(slotRoom) + size_t(k)];
+    pairScores.swap(grown);
+    slotRoom = room;
+  }
   std::vector<Box> boxes(n);
-  for (size_t i = 0; i < n; ++i) boxes[i] = boxOf(c, list[i]);
+  std::vector<unsigned char> boxed(n, 0);
+  auto box = [&](size_t i) -> const Box& {
+    if (!boxed[i]) {
+      boxes[i] = boxOfScored(list[i]->scored);
+      boxed[i] = 1;
+    }
+    return boxes[i];
+  };
   int s = 0;
   for (size_t i = 0; i < n; ++i)
     for (size_t k = i + 1; k < n; ++k) {
-      if (apart(boxes[i], boxes[k])) continue;
-      bool first = walksFirst(list[i], list[k]);
-      s += first ? closeScore(*this, c, list[i], list[k], boxes[k])
-                 : closeScore(*this, c, list[k], list[i], boxes[i]);
+      const MolFragment* f = list[i];
+      const MolFragment* g = list[k];
+      PairScore& known = pairScores[size_t(f->scoreSlot) * size_t(slotRoom) + size_t(g->scoreSlot)];
+      if (known.first != f->scoredVersion || known.second != g->scoredVersion) {
+        int score = 0;
+        if (!apart(box(i), box(k)))
+          score = walksFirst(f, g) ? closeScore(*this, c, f, g, box(k)) : closeScore(*this, c, g, f, box(i));
+        known.first = f->scoredVersion;
+        known.second = g->scoredVersion;
+        known.score = score;
+      }
+      s += known.score;
     }
   return s;
 }

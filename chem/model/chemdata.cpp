@@ -178,6 +178,30 @@ ChemicalData::ChemicalData(const ChemicalData& src)
 
 ChemicalData::~ChemicalData() { freeData(); }
 
+void ChemicalData::settleAsCopy() {
+  // As the copy constructor and copyFrom: what they do not take goes, and
+  // the atoms lose what S_KIV_AT::copyFrom does not copy.
+  storedText2 = KivString();
+  confs = GVector<GVector<WPoint>>();
+  atomMaps = GVector<GVector<int>>();
+  labelList = KivString();
+  if (mtData) free_mt_data(mtData);
+  delete mtData;
+  mtData = nullptr;
+  for (int i = 0; i < nAtoms(); ++i) {
+    S_KIV_AT& a = atom(i);
+    a.flags &= ~(AT_VISITED | AT_MARK9);
+    a.seq = 0;
+  }
+  if (atomLists) {
+    // A copied list keeps its first 16 entries and restarts its choice.
+    Array<S_ALS>* lists = new Array<S_ALS>(*atomLists);
+    delete atomLists;
+    atomLists = lists;
+  }
+  calcConnectivity(0);
+}
+
 void ChemicalData::copyFrom(const ChemicalData* src) {
   if (src->atoms) {
     FastArray<S_KIV_AT>* a = new FastArray<S_KIV_AT>(0);

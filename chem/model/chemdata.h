@@ -98,6 +98,10 @@ public:
   ChemicalData(FastArray<S_KIV_AT>* atoms, FastArray<S_BO>* bonds,
                const GVector<S_CHEM_PROP>& props, Array<S_ALS>* lists, int dim, bool chiral);
   ChemicalData(const ChemicalData& src);
+  // Turns this chemical into what its copy would be (the fields a copy
+  // leaves out cleared, the neighbour lists rebuilt), so that the only
+  // holder of a chemical can hand it on in place of a copy.
+  void settleAsCopy();
   ChemicalData& operator=(const ChemicalData&) = delete;
   ~ChemicalData();
 
@@ -849,6 +853,11 @@ public:
   // bonds their flags but for the aromatic bit. The number replaced.
   int replaceExact(const Chemical& pattern, const Chemical& replacement, unsigned options,
                    bool reorder);
+  // replaceExact of each pattern and replacement pair of a table in turn,
+  // without reordering; the total replaced. A pattern that asks for an
+  // element this chemical has no atom of (with as many neighbours) is
+  // passed over as replaceExact's own test would find.
+  int replaceExactEach(const GVector<KivPair<Chemical, Chemical>>& rules, unsigned options);
   // 1 when the pair is usable: a pattern with R points names each R number
   // once; one without has as many atoms as the replacement. Else 0 and
   // the reason in message (may be null); a null replacement gives 0.

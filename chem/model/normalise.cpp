@@ -73,8 +73,7 @@ void ChemicalData::replaceAfterVek() {
     bondTypes[size_t(k)] = bond(k).type;
   }
   int replaced = 0;
-  for (int r = 0; r < repl.size(); ++r)
-    replaced += replaceExact(repl[r].first, repl[r].second, MT_STRICT_BONDS, false);
+  replaced = replaceExactEach(repl, MT_STRICT_BONDS);
 
   // The saved words go back, but a bond the rules retyped takes its
   // aromatic bits from its new type, and an atom at such a bond stays

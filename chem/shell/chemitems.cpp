@@ -21,6 +21,13 @@ const Reaction* reactionOf(const void* item) { return static_cast<const Reaction
 void* makeChemical() { return chemical(); }
 void* copyChemical(const void* item) { return make_chemical_copy(static_cast<const ChemicalData*>(item), 0); }
 void releaseChemical(void* item) { free_chemical(static_cast<ChemicalData*>(item)); }
+// Only a chemical nothing else refers to is handed on.
+void* takeChemical(void* item) {
+  ChemicalData* c = static_cast<ChemicalData*>(item);
+  if (c->refCount != 1) return nullptr;
+  c->settleAsCopy();
+  return c;
+}
 int compareChemicals(const void* a, const void* b) { return chemical_compare(chemicalOf(a), chemicalOf(b)); }
 int equalChemicals(const void* a, const void* b) { return chemical_eq(chemicalOf(a), chemicalOf(b)); }
 
@@ -112,6 +119,7 @@ const S_TABLE_CHEMISTRY kTableChemistry = {parsesAsSmiles, nameOf, setNameOf, nu
 
 void installChemicalItems() {
   pitem_set_owner(PT_MOL, &chemitems::kChemicalOwner);
+  pitem_set_taker(PT_MOL, chemitems::takeChemical);
   setTableChemistry(&chemitems::kTableChemistry);
 }
 

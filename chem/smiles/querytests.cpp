@@ -75,11 +75,7 @@ int impliedCharge(const S_KIV_AT* ta) {
   return ta->element() == 5 ? -12 * excess : 12 * excess;
 }
 
-bool chargeAdmits(const S_KIV_AT_COMMON& m, const S_KIV_AT* ta) {
-  bool explicitCharge = (ta->flags & AT_CHARGE_GIVEN) != 0;
-  if (explicitCharge) return ta->common.charge == m.charge;
-  return impliedCharge(ta) == m.charge;
-}
+bool chargeAdmits(const S_KIV_AT_COMMON& m, const S_KIV_AT* ta) { return searchedCharge(ta) == m.charge; }
 
 // Recursive sub-query: sub must match with its atom 0 on ta. The search
 // runs on the cached states of both chemicals on a level of its own, so
@@ -202,6 +198,11 @@ uint32_t entryFlags(const S_KIV_AT_COMMON& e, uint32_t qaFlags) {
 }
 
 }  // namespace querytests_cpp
+
+int searchedCharge(const S_KIV_AT* ta) {
+  if (ta->flags & AT_CHARGE_GIVEN) return ta->common.charge;
+  return querytests_cpp::impliedCharge(ta);
+}
 
 SubQueryMemoScope::SubQueryMemoScope() {
   if (querytests_cpp::memoScopes++ == 0) querytests_cpp::memo.clear();

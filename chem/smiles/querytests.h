@@ -14,6 +14,10 @@
 // and, with 0x2000 or by default, equal types.
 bool queryBondMatch(const S_BO* qb, const S_BO* tb, unsigned flags);
 
+// The charge (twelfths) a query atom's charge is compared with: the target
+// atom's given charge, else the one its bond orders imply.
+int searchedCharge(const S_KIV_AT* ta);
+
 class ChemicalData;
 
 // The answers of recursive sub-queries at target atoms depend only on the

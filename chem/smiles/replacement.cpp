@@ -7,6 +7,7 @@
 #include "chem/smiles/replacement.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -94,24 +95,84 @@ bool joins(const ChemicalData* c, int k) {
   return true;
 }
 
+// The element a pattern atom asks for, when its atom tests can pass no
+// target atom of another element: a plain element code (not a list, not
+// negated); 0 otherwise. Flag 0x200000 passes every atom.
+int askedElement(const S_KIV_AT& qa, unsigned flags) {
+  if ((flags & 0x200000) || qa.alsIndex || qa.common.negate) return 0;
+  int e = qa.common.element;
+  return e >= 2 && e <= 103 ? e : 0;
+}
+
+// The search's view of a target for the placement test: the answers of the
+// atom tests already asked (0 not asked, 1 passes, 2 fails) pattern atom
+// by pattern atom, and, made when first needed, each atom's bonds that
+// join it to another atom of the chemical, in bond order.
+struct Placement {
+  ChemicalData* target;
+  ChemicalData* pattern;
+  unsigned flags;
+  int n;
+  std::vector<uint8_t> taken;     // pattern atom q, target atom t at q * n + t
+  std::vector<int> asked;         // askedElement of each pattern atom
+  std::vector<int> start, bonds;  // atom t's bonds: bonds[start[t]] to bonds[start[t + 1]]
+
+  Placement(ChemicalData* t, ChemicalData* p, unsigned f)
+      : target(t), pattern(p), flags(f), n(t->nAtoms()), taken(size_t(p->nAtoms()) * size_t(n), 0),
+        asked(size_t(p->nAtoms())) {
+    for (int q = 0; q < p->nAtoms(); ++q) asked[size_t(q)] = askedElement(p->atom(q), f);
+  }
+
+  bool usable(const S_BO& b) const {
+    return b.type && b.atomA != b.atomB && b.atomA < n && b.atomB < n;
+  }
+
+  void makeBonds() {
+    if (!start.empty()) return;
+    start.assign(size_t(n) + 1, 0);
+    const int m = target->nBonds();
+    for (int j = 0; j < m; ++j) {
+      const S_BO& b = target->bond(j);
+      if (!usable(b)) continue;
+      ++start[size_t(b.atomA) + 1];
+      ++start[size_t(b.atomB) + 1];
+    }
+    for (int i = 0; i < n; ++i) start[size_t(i) + 1] += start[size_t(i)];
+    bonds.resize(size_t(start[size_t(n)]));
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (int j = 0; j < m; ++j) {
+      const S_BO& b = target->bond(j);
+      if (!usable(b)) continue;
+      bonds[size_t(fill[size_t(b.atomA)]++)] = j;
+      bonds[size_t(fill[size_t(b.atomB)]++)] = j;
+    }
+  }
+
+  // takes() of target atom t for pattern atom q, asked once.
+  bool admits(int t, int q) {
+    uint8_t& a = taken[size_t(q) * size_t(n) + size_t(t)];
+    if (!a) {
+      const int e = asked[size_t(q)];
+      a = (e && target->atom(t).element() != e) || !takes(target, t, pattern, q, flags) ? 2 : 1;
+    }
+    return a == 1;
+  }
+};
+
 // Whether the pattern neighbours of q from index k on each find a
 // different neighbour of target atom t, across a bond their pattern bond
 // admits (the search maps them to distinct atoms so bonded).
-bool neighboursPlaced(ChemicalData* target, int t, ChemicalData* pattern,
-                      const std::vector<std::pair<int, int>>& around, size_t k,
-                      std::vector<int>& held, unsigned flags) {
+bool neighboursPlaced(Placement& pl, int t, const std::vector<std::pair<int, int>>& around, size_t k,
+                      std::vector<int>& held) {
   if (k == around.size()) return true;
-  int n = target->nAtoms();
-  const S_BO* qb = &pattern->bond(around[k].second);
-  for (int j = 0; j < target->nBonds(); ++j) {
-    S_BO& b = target->bond(j);
-    if (!b.type || b.atomA == b.atomB || b.atomA >= n || b.atomB >= n) continue;
-    int other = b.atomA == t ? b.atomB : b.atomB == t ? b.atomA : -1;
-    if (other < 0 || std::find(held.begin(), held.end(), other) != held.end()) continue;
-    if (!queryBondMatch(qb, &b, flags) || !takes(target, other, pattern, around[k].first, flags))
-      continue;
+  const S_BO* qb = &pl.pattern->bond(around[k].second);
+  for (int s = pl.start[size_t(t)]; s < pl.start[size_t(t) + 1]; ++s) {
+    S_BO& b = pl.target->bond(pl.bonds[size_t(s)]);
+    int other = b.atomA == t ? b.atomB : b.atomA;
+    if (std::find(held.begin(), held.end(), other) != held.end()) continue;
+    if (!queryBondMatch(qb, &b, pl.flags) || !pl.admits(other, around[k].first)) continue;
     held.push_back(other);
-    bool placed = neighboursPlaced(target, t, pattern, around, k + 1, held, flags);
+    bool placed = neighboursPlaced(pl, t, around, k + 1, held);
     held.pop_back();
     if (placed) return true;
   }
@@ -124,24 +185,23 @@ bool neighboursPlaced(ChemicalData* target, int t, ChemicalData* pattern,
 // finds nothing. The test is cheap beside the search's preparation (the
 // environment codes of every target atom), and most patterns of a fixed
 // table ask for an element, a charge or a group the chemical does not
-// have. Asked with the pattern's bracket hydrogens and atom lists as the
-// search sets them.
+// have: the atom tests alone go first, and the neighbours are asked only
+// when every pattern atom has some target atom. Asked with the pattern's
+// bracket hydrogens and atom lists as the search sets them.
 bool everyPatternAtomPlaced(ChemicalData* target, ChemicalData* pattern, unsigned flags) {
   BracketHydrogens hydrogens(pattern, false);
   pattern->init_linum();
-  int n = target->nAtoms();
+  Placement pl(target, pattern, flags);
+  const int n = pl.n, np = pattern->nAtoms();
+  for (int q = 0; q < np; ++q) {
+    bool any = false;
+    for (int t = 0; t < n && !any; ++t) any = pl.admits(t, q);
+    if (!any) return false;
+  }
+  pl.makeBonds();
   std::vector<std::pair<int, int>> around;  // neighbour atom, bond
   std::vector<int> held;
-  // Every pattern atom must be placed, in whatever order they are asked:
-  // atoms of one element first, as they fail soonest; atoms standing for
-  // any atom or a group of elements last.
-  std::vector<int> asked(static_cast<size_t>(pattern->nAtoms()));
-  for (int q = 0; q < pattern->nAtoms(); ++q) asked[size_t(q)] = q;
-  std::stable_partition(asked.begin(), asked.end(), [pattern](int q) {
-    const S_KIV_AT& a = pattern->atom(q);
-    return a.element() > 0 && a.element() < EL_ANY && !a.alsIndex;
-  });
-  for (int q : asked) {
+  for (int q = 0; q < np; ++q) {
     around.clear();
     for (int k = 0; k < pattern->nBonds(); ++k) {
       const S_BO& b = pattern->bond(k);
@@ -150,16 +210,109 @@ bool everyPatternAtomPlaced(ChemicalData* target, ChemicalData* pattern, unsigne
     }
     bool found = false;
     for (int t = 0; t < n && !found; ++t) {
-      if (!takes(target, t, pattern, q, flags)) continue;
+      if (!pl.admits(t, q)) continue;
       held.clear();
-      found = neighboursPlaced(target, t, pattern, around, 0, held, flags);
+      found = neighboursPlaced(pl, t, around, 0, held);
     }
     if (!found) return false;
   }
   return true;
 }
 
+// Whether replaceExact tests, before its search, whether pattern p can be
+// placed on chemical c at all (its options and the page's time allow it).
+bool screened(const ChemicalData* c, const ChemicalData* p, unsigned options) {
+  return p != c && p->components.size() == 0 && !(options & (MT_COUNT_ALL | MT_MAIN_FRAGMENT | MT_NO_BONDS)) &&
+         !pageOutOfTime();
+}
+
+// Whether a pattern atom that asks for an element also asks for a charge
+// (S_KIV_AT_COMMON::match, unless flag 0x100 leaves charges out).
+bool asksCharge(const S_KIV_AT& qa, unsigned flags) {
+  return !(flags & 0x100) && (qa.common.charge != 0 || (qa.flags & AT_CHARGE_GIVEN));
+}
+
+// The elements of a chemical's atoms, each with the most neighbours an
+// atom of it has (-1 for none), and the same by element and searched
+// charge: a pattern atom that asks for an element (askedElement) and
+// perhaps a charge finds no atom unless one of that element and charge
+// has at least its own neighbours (takes).
+struct ElementCensus {
+  struct Charged {
+    int element, charge, most;
+  };
+  int most[256];
+  std::vector<Charged> charged;
+
+  explicit ElementCensus(const ChemicalData* c) {
+    std::fill(most, most + 256, -1);
+    for (int i = 0; i < c->nAtoms(); ++i) {
+      const S_KIV_AT& a = c->atom(i);
+      int e = a.element(), charge = searchedCharge(&a), d = a.nNbr;
+      if (e >= 0 && e < 256 && d > most[e]) most[e] = d;
+      auto it = std::find_if(charged.begin(), charged.end(),
+                             [&](const Charged& k) { return k.element == e && k.charge == charge; });
+      if (it == charged.end()) charged.push_back({e, charge, d});
+      else it->most = std::max(it->most, d);
+    }
+  }
+
+  int mostCharged(int e, int charge) const {
+    for (const Charged& k : charged)
+      if (k.element == e && k.charge == charge) return k.most;
+    return -1;
+  }
+
+  // With the pattern's bracket hydrogens and atom lists as the test sets
+  // them (and leaves them).
+  bool rulesOut(ChemicalData* p, unsigned flags) const {
+    BracketHydrogens hydrogens(p, false);
+    p->init_linum();
+    for (int q = 0; q < p->nAtoms(); ++q) {
+      const S_KIV_AT& qa = p->atom(q);
+      int e = askedElement(qa, flags), need = qa.nNbr;
+      if (!e) continue;
+      if (most[e] < need) return true;
+      if (asksCharge(qa, flags) && mostCharged(e, qa.common.charge) < need) return true;
+    }
+    return false;
+  }
+};
+
 }  // namespace replacement_cpp
+
+int ChemicalData::replaceExactEach(const GVector<KivPair<Chemical, Chemical>>& rules, unsigned options) {
+  using namespace replacement_cpp;
+  const unsigned flags = (options | 0x2) & ~MT_AVAILABLE;  // as replaceExact's test asks
+  int replaced = 0;
+  std::unique_ptr<ElementCensus> census;
+  // What the passed-over patterns owe this chemical: the atom codes that
+  // replaceExact leaves when its test fails, the same for each, written
+  // once before the next search and at the end.
+  bool codesOwed = false;
+  for (int r = 0; r < rules.size(); ++r) {
+    const Chemical& pattern = rules[r].first;
+    const Chemical& replacement = rules[r].second;
+    ChemicalData* p = pattern.data();
+    if (p && !replacement.isNull() && p->nAtoms() > 0 && nAtoms() > 0 && screened(this, p, options)) {
+      if (!census) census.reset(new ElementCensus(this));
+      if (census->rulesOut(p, flags)) {
+        if (nAtoms() >= p->nAtoms() && nBonds() >= p->nBonds()) {
+          codesOwed = true;
+          p->storeAtomMapping(0);
+        }
+        continue;
+      }
+    }
+    if (codesOwed) storeAtomMapping(0);
+    codesOwed = false;
+    int k = replaceExact(pattern, replacement, options, false);
+    if (k > 0) census.reset();
+    replaced += k;
+  }
+  if (codesOwed) storeAtomMapping(0);
+  return replaced;
+}
 
 int ChemicalData::replace(const Chemical& pattern, const Chemical& replacement, int* count,
                           int* bounded, bool once) {
@@ -243,9 +396,7 @@ int ChemicalData::replaceExact(const Chemical& pattern, const Chemical& replacem
   // the availability bit. Options that widen the search or change what is
   // available leave the test out, as do sub-queries, whose searches keep
   // states on the chemical.
-  const bool screen = p != this && p->components.size() == 0 &&
-                      !(options & (MT_COUNT_ALL | MT_MAIN_FRAGMENT | MT_NO_BONDS));
-  if (screen && !pageOutOfTime() && !everyPatternAtomPlaced(this, p, flags & ~MT_AVAILABLE)) {
+  if (screened(this, p, options) && !everyPatternAtomPlaced(this, p, flags & ~MT_AVAILABLE)) {
     // What the search's preparation would have left on the atoms.
     if (n >= p->nAtoms() && nBonds() >= p->nBonds()) {
       storeAtomMapping(0);

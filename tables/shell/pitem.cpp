@@ -30,6 +30,7 @@ typedef SparseVector<int, int> SIVector;
 enum { N_KINDS = PT_AUDIO + 1 };
 
 const S_PITEM_OWNER* owners[N_KINDS];
+void* (*takers[N_KINDS])(void* item);
 const S_TABLE_CHEMISTRY* chemistry;
 
 // The owner of an owned kind; null (after the message when `loud`) while
@@ -122,6 +123,15 @@ int pitem_set_owner(int kind, const S_PITEM_OWNER* owner) {
 
 const S_PITEM_OWNER* pitem_owner(int kind) {
   return pitem_is_owned_kind(kind) ? owners[kind] : nullptr;
+}
+
+void pitem_set_taker(int kind, void* (*take)(void* item)) {
+  if (kind >= 0 && kind < N_KINDS) takers[kind] = take;
+}
+
+void* pitem_take(int kind, void* item) {
+  if (!item || kind < 0 || kind >= N_KINDS || !takers[kind]) return nullptr;
+  return takers[kind](item);
 }
 
 void setTableChemistry(const S_TABLE_CHEMISTRY* c) { chemistry = c; }

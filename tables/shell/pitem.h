@@ -100,6 +100,12 @@ const S_TABLE_CHEMISTRY* tableChemistry();
 // ---- item life and comparison (tables/shell/pitem.cpp)
 void* pitem_make_default(int kind);
 void* pitem_make_copy(int kind, const void* item);
+// An item whose holder lets it go, turned into what its copy would be:
+// the item itself, or null when its kind has no such hand-over or others
+// share it (the caller copies it then). A kind's owner installs the
+// hand-over (null removes it).
+void* pitem_take(int kind, void* item);
+void pitem_set_taker(int kind, void* (*take)(void* item));
 void pitem_free(int kind, void* item);
 int pitem_compare(int kind, const void* a, const void* b);
 int pitem_equal(int kind, const void* a, const void* b);

@@ -11,6 +11,7 @@
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/tablecols.h"
+#include "engine/shell/interp/tempvals.h"  // ictmppt
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/vars/copyvar.h"
@@ -84,7 +85,10 @@ int whole(S_VAPTAY* t, const S_VAPTAY* v) {
   copy.pt = nullptr;
   copy.size = 0;
   copy.extra = nullptr;
-  if (!copyVar(WD_PARRAY, &copy, v, 0)) return 0;
+  // A command's temporary result is freed after the command: its items
+  // move instead of being copied.
+  S_VAPTAY* temporary = ictmppt(v) ? const_cast<S_VAPTAY*>(v) : nullptr;
+  if (!(temporary ? takeParray(&copy, temporary) : copyVar(WD_PARRAY, &copy, v, 0))) return 0;
   freeParray(t);
   freeArrayExtra(t);  // the value's extras come with the copy
   *t = copy;

@@ -16,6 +16,7 @@
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
 #include "tables/shell/parray.h"
+#include "tables/shell/pitem.h"  // pitem_take
 #include "engine/shell/vars/seqextras.h"
 #include "engine/shell/vars/vardelete.h"
 #include "engine/shell/vars/varfree.h"
@@ -177,13 +178,20 @@ int copySequence(S_VASE* t, const S_VASE* s) {
   return 1;
 }
 
-int copyParray(S_VAPTAY* t, const S_VAPTAY* s) {
+// With `from` (the source itself), each item the source may let go moves
+// into the target as its copy would be, and the source keeps a null.
+int fillParray(S_VAPTAY* t, const S_VAPTAY* s, S_VAPTAY* from) {
   int n = s->size > 0 && s->pt ? s->size : 0;
   void** pt = newElements<void*>("void*", n);
   if (!pt) return t->pt = nullptr, t->size = 0, 0;
   memset(pt, 0, sizeof(void*) * static_cast<size_t>(n > 0 ? n : 1));
   for (int i = 0; i < n; i++) {
-    if (!s->pt[i] || (pt[i] = copyParrayItem(s, i))) continue;
+    if (!s->pt[i]) continue;
+    if (from && (pt[i] = pitem_take(s->itemKind, from->pt[i]))) {
+      from->pt[i] = nullptr;
+      continue;
+    }
+    if ((pt[i] = copyParrayItem(s, i))) continue;
     S_VAPTAY half = *t;  // the items made so far go again
     half.pt = pt;
     half.size = i;
@@ -204,6 +212,8 @@ int copyParray(S_VAPTAY* t, const S_VAPTAY* s) {
   adoptElements(t, s, pt, n);
   return 1;
 }
+
+int copyParray(S_VAPTAY* t, const S_VAPTAY* s) { return fillParray(t, s, nullptr); }
 
 // A target whose copy failed half way is deleted with what it got; 0.
 int failedTarget(int (*dt)(int), int index) {
@@ -450,3 +460,5 @@ int copyVar(int type, void* target, const void* source, int mode) {
       return wrer("[793] vek-absurd in copyVar");
   }
 }
+
+int takeParray(S_VAPTAY* target, S_VAPTAY* source) { return fillParray(target, source, source); }

@@ -11,4 +11,11 @@ enum { COPY_MACRO_ARGUMENT = 0x40000000 };
 // released. Returns 1, or 0 after an error message.
 int copyVar(int type, void* target, const void* source, int mode);
 
+struct S_VAPTAY;
+// As copyVar of a parray, for a source that is let go afterwards (a
+// command's temporary result): each item it alone holds moves into the
+// target as its copy would be (pitem_take), leaving a null in the source;
+// the other items are copied.
+int takeParray(S_VAPTAY* target, S_VAPTAY* source);
+
 #endif

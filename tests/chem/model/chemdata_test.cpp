@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "tests/chem/model/chemfixture.h"
 
 namespace chemdata_test {
@@ -188,6 +190,130 @@ TEST(ChemicalHandle, MakeCopyIsDeep) {
   c->addAtom(S_KIV_AT());
   EXPECT_EQ(src->atom(0).element(), EL_C);
   EXPECT_EQ(src->nAtoms(), 4);
+}
+
+// Every field of two bodies that a reader of the chemical could see.
+void expectSameBodies(const ChemicalData& a, const ChemicalData& b) {
+  ASSERT_EQ(a.nAtoms(), b.nAtoms());
+  ASSERT_EQ(a.nBonds(), b.nBonds());
+  for (int i = 0; i < a.nAtoms(); ++i) {
+    const S_KIV_AT& x = a.atom(i);
+    const S_KIV_AT& y = b.atom(i);
+    EXPECT_EQ(x.x, y.x) << i;
+    EXPECT_EQ(x.y, y.y) << i;
+    EXPECT_EQ(x.z, y.z) << i;
+    EXPECT_EQ(x.x2, y.x2) << i;
+    EXPECT_EQ(x.y2, y.y2) << i;
+    EXPECT_EQ(x.massDiff, y.massDiff) << i;
+    EXPECT_EQ(x.frag, y.frag) << i;
+    EXPECT_EQ(x.flags, y.flags) << i;
+    EXPECT_EQ(x.nbrBondTypes, y.nbrBondTypes) << i;
+    EXPECT_EQ(x.nbrBondFlags, y.nbrBondFlags) << i;
+    EXPECT_EQ(x.hyb, y.hyb) << i;
+    EXPECT_EQ(x.alsIndex, y.alsIndex) << i;
+    EXPECT_EQ(x.ringSizes, y.ringSizes) << i;
+    EXPECT_EQ(x.bondOrderSum, y.bondOrderSum) << i;
+    EXPECT_EQ(x.nHNbr, y.nHNbr) << i;
+    EXPECT_EQ(x.hStored, y.hStored) << i;
+    EXPECT_EQ(x.flagNibble, y.flagNibble) << i;
+    EXPECT_EQ(x.smilesChirality, y.smilesChirality) << i;
+    EXPECT_EQ(x.parity, y.parity) << i;
+    EXPECT_EQ(x.sybylType, y.sybylType) << i;
+    EXPECT_EQ(x.partialCharge, y.partialCharge) << i;
+    EXPECT_EQ(x.cipRank, y.cipRank) << i;
+    EXPECT_EQ(x.tolerance, y.tolerance) << i;
+    EXPECT_EQ(x.apoMark, y.apoMark) << i;
+    EXPECT_EQ(x.seq, y.seq) << i;
+    EXPECT_EQ(x.attachMark, y.attachMark) << i;
+    EXPECT_EQ(x.text, y.text) << i;
+    EXPECT_EQ(x.mapNum, y.mapNum) << i;
+    EXPECT_TRUE(x.common == y.common) << i;
+    ASSERT_EQ(x.nNbr, y.nNbr) << i;
+    for (int k = 0; k < x.nNbr; ++k) EXPECT_EQ(a.atomIndex(x.nbr[k]), b.atomIndex(y.nbr[k])) << i;
+  }
+  for (int k = 0; k < a.nBonds(); ++k) {
+    const S_BO& x = a.bond(k);
+    const S_BO& y = b.bond(k);
+    EXPECT_EQ(x.atomA, y.atomA) << k;
+    EXPECT_EQ(x.atomB, y.atomB) << k;
+    EXPECT_EQ(x.type, y.type) << k;
+    EXPECT_EQ(x.stereo, y.stereo) << k;
+    EXPECT_EQ(x.topology, y.topology) << k;
+    EXPECT_EQ(x.rcOrderA, y.rcOrderA) << k;
+    EXPECT_EQ(x.rcOrderB, y.rcOrderB) << k;
+    EXPECT_EQ(x.flags, y.flags) << k;
+    EXPECT_EQ(x.inRing, y.inRing) << k;
+    EXPECT_EQ(x.chain, y.chain) << k;
+    EXPECT_EQ(x.ctAt1, y.ctAt1) << k;
+    EXPECT_EQ(x.ctAt2, y.ctAt2) << k;
+    EXPECT_EQ(0, std::memcmp(x.dist, y.dist, sizeof x.dist)) << k;
+    EXPECT_EQ(x.smAtts.size(), y.smAtts.size()) << k;
+  }
+  ASSERT_EQ(a.atomLists != nullptr, b.atomLists != nullptr);
+  if (a.atomLists) {
+    ASSERT_EQ(a.atomLists->count, b.atomLists->count);
+    for (int l = 0; l < a.atomLists->count; ++l) {
+      const S_ALS& p = (*a.atomLists)[l];
+      const S_ALS& q = (*b.atomLists)[l];
+      EXPECT_EQ(p.atom, q.atom);
+      EXPECT_EQ(p.count, q.count);
+      EXPECT_EQ(p.linum, q.linum);
+      for (int e = 0; e < 16; ++e) EXPECT_TRUE(p.items[e] == q.items[e]) << l << " " << e;
+    }
+  }
+  ASSERT_EQ(a.texts != nullptr, b.texts != nullptr);
+  if (a.texts) {
+    ASSERT_EQ(a.texts->count, b.texts->count);
+    for (int t = 0; t < a.texts->count; ++t) EXPECT_EQ((*a.texts)[t].text, (*b.texts)[t].text);
+  }
+  EXPECT_EQ(a.refCount, b.refCount);
+  EXPECT_EQ(a.flags, b.flags);
+  EXPECT_EQ(a.props.size(), b.props.size());
+  EXPECT_EQ(a.storedText1, b.storedText1);
+  EXPECT_EQ(a.storedText2, b.storedText2);
+  EXPECT_EQ(a.comment, b.comment);
+  EXPECT_EQ(a.name, b.name);
+  EXPECT_EQ(a.labelList, b.labelList);
+  EXPECT_EQ(a.confs.size(), b.confs.size());
+  EXPECT_EQ(a.atomMaps.size(), b.atomMaps.size());
+  EXPECT_EQ(a.rings.size(), b.rings.size());
+  EXPECT_EQ(a.components.size(), b.components.size());
+  EXPECT_EQ(a.mtData != nullptr, b.mtData != nullptr);
+  EXPECT_EQ(a.nRings6, b.nRings6);
+  EXPECT_EQ(a.nFrags, b.nFrags);
+  EXPECT_EQ(a.maxX, b.maxX);
+  EXPECT_EQ(a.extra, b.extra);
+  EXPECT_EQ(a.dim(), b.dim());
+}
+
+// The only holder of a chemical may hand it on in place of a copy: the
+// settled body must read as its copy does, whatever scratch state, stale
+// perception or caches it carried.
+TEST(ChemicalHandle, SettledBodyReadsAsItsCopy) {
+  Chemical src = fullBody();
+  ChemicalData* d = src.data();
+  d->labelList = "labels";
+  d->atom(1).seq = 7;
+  d->atom(3).flags |= AT_VISITED;
+  d->atom(2).nbrBondTypes = 0xFF;  // stale perception
+  d->atom(1).bondOrderSum = 9;
+  (*d->atomLists)[0].linum = 1;
+  (*d->atomLists)[0].items[5].element = EL_S;  // beyond the list's entries
+  ASSERT_NE(d->init_mt_data(0x22), nullptr);
+  Chemical copy = src.makeCopy();
+  d->settleAsCopy();
+  expectSameBodies(*d, *copy.data());
+  EXPECT_EQ(d->mtData, nullptr);
+
+  // A chemical read from SMARTS, drawn, and searched (its match state
+  // cached, its atoms coded).
+  Chemical drawn = smiles("[#6;R]1:c:c:c(-[N+](=O)[O-]):c:c:1C(=O)O");
+  drawn->convertTo2D(true, false);
+  drawn->storeAtomMapping(0);
+  drawn->init_mt_data(0x22);
+  Chemical drawnCopy = drawn.makeCopy();
+  drawn->settleAsCopy();
+  expectSameBodies(*drawn.data(), *drawnCopy.data());
 }
 
 TEST(ChemicalHandle, DetachCopiesOnlyASharedBody) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "chem/model/chemdata.h"
+#include "chem/smiles/matcher.h"  // MT_STRICT_BONDS
 #include "tests/chem/model/chemfixture.h"
 
 namespace replacement_test {
@@ -172,6 +173,55 @@ TEST(ReplaceExact, NothingToDo) {
   EXPECT_EQ(0, empty->replaceExact(empty, empty, 0, false));
   EXPECT_EQ(0, empty->replaceExact(smiles("C"), smiles("N"), 0, false));
   EXPECT_EQ(usmiles(smiles("CCO")), usmiles(c));
+}
+
+// A table of rules gives what replaceExact of each in turn gives: the
+// chemical's atoms (their codes too) and what the rules' patterns keep,
+// whether a rule is passed over for an element the chemical lacks, finds
+// too few neighbours, or replaces.
+TEST(ReplaceExact, TableAsEachInTurn) {
+  const char* const rules[][2] = {
+      {"S(=O)(=O)O", "S(=O)(=O)[O-]"},  // no sulphur in most targets
+      {"[C](=O)[OH]", "C(=O)[O-]"},
+      {"P(=O)(O)O", "P(=O)([O-])O"},
+      {"C(N)(N)=N", "C(N)(N)=[N+]"},    // carbon with three neighbours
+      {"[#8,#16]C", "*C"},              // an atom list: never passed over
+      {"[C](=O)[OH]", "C(=O)[O-]"},     // nothing left the second time
+      // Charges asked: given, implied by the bonds, or fractional.
+      {"C(=O)[O-]", "C(=O)O"},
+      {"[N+](C)C", "*(C)C"},
+      {"[C](=[O-/2])=[O-/2]", "C(=O)[O-]"},
+  };
+  const char* const targets[] = {"CC(=O)O", "OC(=O)c1ccccc1S(=O)(=O)O", "CCN", "NC(N)=NCC(=O)O", "CCOP(=O)(O)O",
+                                 "[Na+].[Cl-]", "CC(=O)[O-].[Na+]", "C[N+](C)(C)C", "CN(C)(C)C"};
+  auto table = [&]() {
+    GVector<KivPair<Chemical, Chemical>> t;
+    for (const auto& r : rules) t.append(KivPair<Chemical, Chemical>(smiles(r[0]), smiles(r[1])));
+    return t;
+  };
+  for (const char* text : targets) {
+    GVector<KivPair<Chemical, Chemical>> one = table(), each = table();
+    Chemical a = smiles(text), b = smiles(text);
+    int inTurn = 0;
+    for (int r = 0; r < one.size(); ++r) inTurn += a->replaceExact(one[r].first, one[r].second, MT_STRICT_BONDS, false);
+    EXPECT_EQ(inTurn, b->replaceExactEach(each, MT_STRICT_BONDS)) << text;
+    EXPECT_EQ(usmiles(a), usmiles(b)) << text;
+    ASSERT_EQ(a->nAtoms(), b->nAtoms()) << text;
+    for (int i = 0; i < a->nAtoms(); ++i) {
+      EXPECT_EQ(a->atom(i).seq, b->atom(i).seq) << text << " atom " << i;
+      EXPECT_EQ(a->atom(i).flags, b->atom(i).flags) << text << " atom " << i;
+      EXPECT_EQ(a->atom(i).common.charge, b->atom(i).common.charge) << text << " atom " << i;
+    }
+    for (int r = 0; r < one.size(); ++r)
+      for (int q = 0; q < one[r].first->nAtoms(); ++q) {
+        const S_KIV_AT& x = one[r].first->atom(q);
+        const S_KIV_AT& y = each[r].first->atom(q);
+        EXPECT_EQ(x.seq, y.seq) << text << " rule " << r << " atom " << q;
+        EXPECT_EQ(x.flags, y.flags) << text << " rule " << r << " atom " << q;
+        EXPECT_EQ(x.alsIndex, y.alsIndex) << text << " rule " << r << " atom " << q;
+        EXPECT_EQ(x.common.hCount, y.common.hCount) << text << " rule " << r << " atom " << q;
+      }
+  }
 }
 
 TEST(CheckReplace, PatternAndReplacement) {
