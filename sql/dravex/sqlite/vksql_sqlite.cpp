@@ -236,8 +236,11 @@ char sqliteFirstLetter(const KivString& text) {
 }
 
 // Whether a text run whole leaves the schema as it is: one statement (no
-// ';' but a last one) that begins, ends or marks a transaction or changes
-// rows. Any other may change the schema.
+// ';' but a last one) that begins, ends or marks a transaction, changes
+// rows or reads them (none of the connection's functions changes the
+// schema: a query of rows keeps the store as it does run through a query,
+// and a search's pattern settings do not empty it for the search's next
+// catalogue reads). Any other may change the schema.
 bool sqliteKeepsStatements(const KivString& text) {
   const char* p = text.c_str();
   if (!p) return false;
@@ -250,8 +253,8 @@ bool sqliteKeepsStatements(const KivString& text) {
       if (*q != ' ' && *q != '\t' && *q != '\n' && *q != '\r') return false;
   }
   const KivString word = KivString(p, static_cast<int>(end - p)).asLower();
-  static const char* const words[] = {"begin", "commit", "end", "savepoint", "release",
-                                      "insert", "update", "delete", "replace"};
+  static const char* const words[] = {"begin",  "commit", "end",     "savepoint", "release",
+                                      "insert", "update", "delete",  "replace",   "select"};
   for (const char* w : words)
     if (word == w) return true;
   return false;
@@ -605,6 +608,30 @@ bool VekSqlite::bindQueryField(sqlite3_stmt* statement, int position, const KivV
   }
   if (rc == SQLITE_OK) return true;
   return sqlError();
+}
+
+// ---- the read hold of a command
+
+SqliteReadHold::SqliteReadHold(VekSql* session) {
+  VekSqlite* lite = session && session->databaseType == 0 ? dynamic_cast<VekSqlite*>(session) : nullptr;
+  if (!lite || !lite->handle || !sqlite3_get_autocommit(lite->handle)) return;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(lite->handle, "select 1 from sqlite_master", -1, &st, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(st);
+    return;
+  }
+  // A row: the read, and with it the lock, lasts until the reset.
+  if (sqlite3_step(st) == SQLITE_ROW) {
+    statement_ = st;
+    return;
+  }
+  sqlite3_finalize(st);
+}
+
+void SqliteReadHold::release() {
+  if (!statement_) return;
+  sqlite3_finalize(statement_);
+  statement_ = nullptr;
 }
 
 // ---- compiled statements

@@ -195,7 +195,8 @@ public:
   // disconnect and when the authorizer changes (SQLite authorizes a
   // statement when it compiles it), and by every statement
   // that may change the schema (execQuery's texts other than transaction
-  // words and row changes, a query that neither reads nor changes rows):
+  // words, reads and row changes, a query that neither reads nor changes
+  // rows):
   // a kept statement describes the result columns of the schema it was
   // compiled for until its next step, which describes them again when
   // SQLite compiled it anew. A statement kept before another connection's
@@ -317,6 +318,25 @@ public:
   // Whether the result types name the compiled statement's columns.
   bool sameColumns() const;
   // ---- end of recompiled statements
+};
+
+// Keeps the file's shared lock over the statements of one command that
+// only reads: a read is left pending, so that SQLite does not take and
+// give back the lock, and look at the file again, for each statement.
+// Only outside a transaction, and released before anything is written (a
+// change would stay uncommitted while the read is pending). Nothing is
+// held for another kind of session or when the read cannot be started.
+class SqliteReadHold {
+public:
+  explicit SqliteReadHold(VekSql* session);
+  ~SqliteReadHold() { release(); }
+  SqliteReadHold(const SqliteReadHold&) = delete;
+  SqliteReadHold& operator=(const SqliteReadHold&) = delete;
+  void release();
+  bool holding() const { return statement_ != nullptr; }
+
+private:
+  sqlite3_stmt* statement_ = nullptr;
 };
 
 #endif
