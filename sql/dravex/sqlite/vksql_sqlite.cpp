@@ -384,6 +384,25 @@ void VekSqlite::releaseFunctionDefaults() {
     if (functionDefaultReleasers[i] && functionDefaults[i]) functionDefaultReleasers[i](functionDefaults[i]);
     functionDefaults[i] = nullptr;
   }
+  matchedRow = KivVariant();
+  matchedBytes.clear();
+}
+
+void VekSqlite::keepMatchedRow(const char* bytes, int length, const KivVariant& chemical) {
+  matchedBytes.assign(bytes ? bytes : "", bytes && length > 0 ? size_t(length) : 0);
+  matchedRow = chemical;
+}
+
+bool VekSqlite::takeMatchedRow(sqlite3_value* value, KivVariant& cell) {
+  if (matchedRow.isNull() || !value || sqlite3_value_type(value) != SQLITE_BLOB) return false;
+  const void* bytes = sqlite3_value_blob(value);
+  const int length = sqlite3_value_bytes(value);
+  if (!bytes || size_t(length) != matchedBytes.size() || std::memcmp(bytes, matchedBytes.data(), size_t(length)) != 0)
+    return false;
+  cell = matchedRow;
+  matchedRow = KivVariant();
+  matchedBytes.clear();
+  return true;
 }
 
 bool VekSqlite::connect_v(const DBConnectParams& params) {

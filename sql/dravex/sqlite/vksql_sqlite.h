@@ -5,12 +5,15 @@
 #ifndef VKB_SQL_DRAVEX_SQLITE_VKSQL_SQLITE_H
 #define VKB_SQL_DRAVEX_SQLITE_VKSQL_SQLITE_H
 
+#include <string>
+
 #include "sql/client/sqlplatform.h"
 #include "sql/client/vksql.h"
 #include "sql/client/vksqlquery.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 class SqlitePlatform : public SqlPlatform {
 public:
@@ -185,6 +188,15 @@ public:
   void* functionDefaults[kFunctionDefaultSlots] = {};
   void (*functionDefaultReleasers[kFunctionDefaultSlots])(void*& slot) = {};
   void releaseFunctionDefaults();
+  // The chemical molmatch_def decoded for the last row it found, left by
+  // the match as its bytes decode, with those bytes: the reading of that
+  // row's result takes it instead of decoding the same bytes again.
+  // Emptied with the function defaults and when it is taken.
+  void keepMatchedRow(const char* bytes, int length, const KivVariant& chemical);
+  // The kept chemical into cell when value holds the kept bytes.
+  bool takeMatchedRow(sqlite3_value* value, KivVariant& cell);
+  std::string matchedBytes;
+  KivVariant matchedRow;
 
   // ---- compiled statements (the end of sql/dravex/sqlite/vksql_sqlite.cpp)
   // The statements queries and row inserts compiled last, by their text,
