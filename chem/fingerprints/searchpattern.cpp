@@ -95,6 +95,10 @@ multi_match_data_t::~multi_match_data_t() {
     delete it;
   }
   freeTables(target);
+  for (int i = 0; i < targets.size(); ++i) {
+    mt_data_t* m = targets[i];
+    freeTables(m);
+  }
   delete points2d;
   delete ph4;
 }
@@ -302,7 +306,16 @@ int multi_match_data_t::molmatch(Chemical& molecule, bool exact) {
     return 0;
   }
   int frag = (options & MT_MAIN_FRAGMENT) ? 1 : 0;  // 0: every atom and bond
-  mt_data_t* ts = sizedState(target, m->nAtoms());
+  mt_data_t* ts = nullptr;
+  const int n = m->nAtoms();
+  if (n <= kMmPooledAtoms) {
+    while (targets.size() <= n) targets.append(nullptr);
+    mt_data_t* kept = targets[n];
+    ts = sizedState(kept, n);
+    targets.setAt(n, kept);
+  } else {
+    ts = sizedState(target, n);
+  }
   // A row read into the arrays of the last one could share its shape while
   // its charges or hydrogens differ: the row side is always filled anew.
   if (ts) ts->filled = false;

@@ -20,6 +20,7 @@ struct S_MM_2D;
 
 // Words of one key set: 1536 bits, the stored key column's size.
 enum : int { kMmKeyWords = 48, kMmKeyBytes = kMmKeyWords * 4 };
+enum : int { kMmPooledAtoms = 64 };
 
 // The prepared form of one pattern: its key sets, or its match tables.
 struct multi_match_data_item {
@@ -38,6 +39,9 @@ struct multi_match_data_t {
   GVector<Chemical> patterns;
   PH4_MATCH_INFO* ph4 = nullptr;   // fragments of a 3D pharmacophore query
   mt_data_t* target = nullptr;     // the stored molecule's side, reused per row
+  // The row side by atom count, for rows up to kMmPooledAtoms atoms: rows
+  // of different sizes take turns without making their state anew.
+  GVector<mt_data_t*> targets;
   // Limits and result of the 3D pharmacophore callers.
   double limit = 3.4028234663852886e38;
   double result = 0;
