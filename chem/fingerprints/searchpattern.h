@@ -27,6 +27,9 @@ struct multi_match_data_item {
   uint32_t* keys = nullptr;      // kMmKeyWords words per key set
   int32_t nKeys = 0;
   mt_data_t* tables = nullptr;   // the pattern's side of the substructure search
+  // Atoms with at least 1, 2, 3 and 4 neighbours joined by bonds on cycles:
+  // a row with fewer such atoms for any count holds no match.
+  int32_t cyclic[4] = {0, 0, 0, 0};
 };
 
 struct multi_match_data_t {
