@@ -634,13 +634,17 @@ bool VekSqlite::bindQueryField(sqlite3_stmt* statement, int position, const KivV
 SqliteReadHold::SqliteReadHold(VekSql* session) {
   VekSqlite* lite = session && session->databaseType == 0 ? dynamic_cast<VekSqlite*>(session) : nullptr;
   if (!lite || !lite->handle || !sqlite3_get_autocommit(lite->handle)) return;
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(lite->handle, "select 1 from sqlite_master", -1, &st, nullptr) != SQLITE_OK) {
+  // The statement compiled for an earlier hold is taken while this one lasts.
+  sqlite3_stmt* st = lite->readHoldStatement;
+  lite->readHoldStatement = nullptr;
+  if (!st && sqlite3_prepare_v2(lite->handle, "select 1 from sqlite_master", -1, &st, nullptr) != SQLITE_OK) {
     sqlite3_finalize(st);
     return;
   }
   // A row: the read, and with it the lock, lasts until the reset.
   if (sqlite3_step(st) == SQLITE_ROW) {
+    session_ = lite;
+    handle_ = lite->handle;
     statement_ = st;
     return;
   }
@@ -649,8 +653,14 @@ SqliteReadHold::SqliteReadHold(VekSql* session) {
 
 void SqliteReadHold::release() {
   if (!statement_) return;
-  sqlite3_finalize(statement_);
+  sqlite3_stmt* st = statement_;
   statement_ = nullptr;
+  // Given back for the next hold when it ended well on the same connection.
+  if (sqlite3_reset(st) == SQLITE_OK && session_->handle == handle_ && !session_->readHoldStatement) {
+    session_->readHoldStatement = st;
+    return;
+  }
+  sqlite3_finalize(st);
 }
 
 // ---- compiled statements
@@ -721,6 +731,8 @@ bool VekSqlite::keepStatement(const KivString& text, sqlite3_stmt* statement, in
 }
 
 void VekSqlite::dropStatements() {
+  sqlite3_finalize(readHoldStatement);
+  readHoldStatement = nullptr;
   for (int i = 0; i < keptStatements.size(); ++i) sqlite3_finalize(keptStatements[i].statement);
   keptStatements = GVector<KeptStatement>(0);
   ++statementGeneration;

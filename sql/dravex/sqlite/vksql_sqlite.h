@@ -14,6 +14,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 struct sqlite3_value;
+class VekSqlite;
 
 class SqlitePlatform : public SqlPlatform {
 public:
@@ -197,6 +198,9 @@ public:
   bool takeMatchedRow(sqlite3_value* value, KivVariant& cell);
   std::string matchedBytes;
   KivVariant matchedRow;
+  // The compiled read of SqliteReadHold between holds (finalized with the
+  // kept statements).
+  sqlite3_stmt* readHoldStatement = nullptr;
 
   // ---- compiled statements (the end of sql/dravex/sqlite/vksql_sqlite.cpp)
   // The statements queries and row inserts compiled last, by their text,
@@ -348,6 +352,8 @@ public:
   bool holding() const { return statement_ != nullptr; }
 
 private:
+  VekSqlite* session_ = nullptr;
+  sqlite3* handle_ = nullptr;
   sqlite3_stmt* statement_ = nullptr;
 };
 
