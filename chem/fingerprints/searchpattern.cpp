@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/values/kivbitset.h"
 #include "chem/fingerprints/ph4match3d.h"
@@ -75,6 +76,99 @@ void computeKeys(int mode, ChemicalData* c, multi_match_data_item* it) {
   if (it->nKeys < 1) it->nKeys = 1;  // a pattern without paths: one empty set
 }
 
+// The atoms of c with at least 1, 2, 3 and 4 distinct neighbours joined
+// by bonds on cycles, in the graph the matcher follows (bonds of a type
+// other than 0 between two atoms of c). A match maps the pattern's atoms
+// to distinct atoms of the row and each such bond to one: a cycle of the
+// pattern to a cycle of the row, so each pattern atom to a row atom with
+// at least as many such neighbours. Fewer row atoms than pattern atoms for
+// any count: no match. A pattern (strict) whose two atoms are joined by
+// two bonds gets no profile: the matcher may follow only one of them.
+void cyclicProfile(const ChemicalData* c, int32_t out[4], bool strict) {
+  for (int k = 0; k < 4; ++k) out[k] = 0;
+  const int n = c->nAtoms();
+  if (n <= 0) return;
+  static thread_local std::vector<int32_t> start, nbr, fill, disc, low, parent, next, degree;
+  start.assign(size_t(n) + 1, 0);
+  for (int k = 0; k < c->nBonds(); ++k) {
+    const S_BO& b = c->bond(k);
+    if (!b.type || b.atomA >= n || b.atomB >= n || b.atomA == b.atomB) continue;
+    ++start[size_t(b.atomA) + 1];
+    ++start[size_t(b.atomB) + 1];
+  }
+  for (int i = 0; i < n; ++i) start[size_t(i) + 1] += start[size_t(i)];
+  nbr.resize(size_t(start[size_t(n)]));
+  fill.assign(start.begin(), start.end() - 1);
+  for (int k = 0; k < c->nBonds(); ++k) {
+    const S_BO& b = c->bond(k);
+    if (!b.type || b.atomA >= n || b.atomB >= n || b.atomA == b.atomB) continue;
+    nbr[size_t(fill[b.atomA]++)] = b.atomB;
+    nbr[size_t(fill[b.atomB]++)] = b.atomA;
+  }
+  disc.assign(size_t(n), -1);
+  low.assign(size_t(n), 0);
+  parent.assign(size_t(n), -1);
+  next.assign(size_t(n), 0);
+  degree.assign(size_t(n), 0);
+  // Depth first over the graph without repeated neighbours (a second bond
+  // between two atoms makes no cycle a match must map): a tree edge is on
+  // a cycle unless its child's subtree reaches no higher, a back edge
+  // always.
+  auto seen = [&](int u, int v, int before) {
+    for (int p = start[size_t(u)]; p < before; ++p)
+      if (nbr[size_t(p)] == v) return true;
+    return false;
+  };
+  if (strict)
+    for (int u = 0; u < n; ++u)
+      for (int at = start[size_t(u)]; at < start[size_t(u) + 1]; ++at)
+        if (seen(u, nbr[size_t(at)], at)) return;
+  int time = 0;
+  for (int root = 0; root < n; ++root) {
+    if (disc[size_t(root)] >= 0) continue;
+    disc[size_t(root)] = low[size_t(root)] = time++;
+    next[size_t(root)] = start[size_t(root)];
+    int u = root;
+    while (u >= 0) {
+      if (next[size_t(u)] < start[size_t(u) + 1]) {
+        const int at = next[size_t(u)]++;
+        const int v = nbr[size_t(at)];
+        if (v == parent[size_t(u)] || seen(u, v, at)) continue;
+        if (disc[size_t(v)] < 0) {
+          parent[size_t(v)] = u;
+          disc[size_t(v)] = low[size_t(v)] = time++;
+          next[size_t(v)] = start[size_t(v)];
+          u = v;
+        } else if (disc[size_t(v)] < disc[size_t(u)]) {
+          // A back edge, met once from its lower end.
+          if (disc[size_t(v)] < low[size_t(u)]) low[size_t(u)] = disc[size_t(v)];
+          ++degree[size_t(u)];
+          ++degree[size_t(v)];
+        }
+        continue;
+      }
+      const int p = parent[size_t(u)];
+      if (p >= 0) {
+        if (low[size_t(u)] < low[size_t(p)]) low[size_t(p)] = low[size_t(u)];
+        if (low[size_t(u)] <= disc[size_t(p)]) {
+          ++degree[size_t(u)];
+          ++degree[size_t(p)];
+        }
+      }
+      u = p;
+    }
+  }
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < 4 && k < degree[size_t(i)]; ++k) ++out[k];
+}
+
+// Whether the row's profile admits the pattern's.
+bool cyclicAdmits(const int32_t pattern[4], const int32_t row[4]) {
+  for (int k = 0; k < 4; ++k)
+    if (pattern[k] > row[k]) return false;
+  return true;
+}
+
 bool subset(const uint32_t* small, const uint32_t* large) {
   for (int w = 0; w < kMmKeyWords; ++w)
     if (small[w] & ~large[w]) return false;
@@ -95,6 +189,10 @@ multi_match_data_t::~multi_match_data_t() {
     delete it;
   }
   freeTables(target);
+  for (int i = 0; i < targets.size(); ++i) {
+    mt_data_t* m = targets[i];
+    freeTables(m);
+  }
   delete points2d;
   delete ph4;
 }
@@ -227,6 +325,7 @@ void multi_match_data_t::init_match() {
       if (!main.isNull()) patterns.setAt(i, p = main);
     }
     multi_match_data_item* it = new multi_match_data_item;
+    if (!reverse) cyclicProfile(p.data(), it->cyclic, true);
     // The pattern's side is filled once here; the matcher keeps a state
     // filled for the same structure and codes, so rows do not refill it.
     // In reverse mode the pattern is the target: its written hydrogen
@@ -302,10 +401,21 @@ int multi_match_data_t::molmatch(Chemical& molecule, bool exact) {
     return 0;
   }
   int frag = (options & MT_MAIN_FRAGMENT) ? 1 : 0;  // 0: every atom and bond
-  mt_data_t* ts = sizedState(target, m->nAtoms());
+  mt_data_t* ts = nullptr;
+  const int n = m->nAtoms();
+  if (n <= kMmPooledAtoms) {
+    while (targets.size() <= n) targets.append(nullptr);
+    mt_data_t* kept = targets[n];
+    ts = sizedState(kept, n);
+    targets.setAt(n, kept);
+  } else {
+    ts = sizedState(target, n);
+  }
   // A row read into the arrays of the last one could share its shape while
   // its charges or hydrogens differ: the row side is always filled anew.
   if (ts) ts->filled = false;
+  int32_t rowCyclic[4] = {0, 0, 0, 0};
+  bool rowProfiled = false;
   for (int i = 0; i < patterns.size() && i < items.size(); ++i) {
     ChemicalData* p = patterns[i].data();
     if (!p) continue;
@@ -313,6 +423,13 @@ int multi_match_data_t::molmatch(Chemical& molecule, bool exact) {
       if (m->frag_atli_size(frag) != p->frag_atli_size(frag) ||
           m->frag_boli_size(frag) != p->frag_boli_size(frag))
         continue;
+    }
+    // Asked for patterns with fused or bridged rings (an atom with three
+    // neighbours on cycles), whose path keys screen least.
+    if (items[i]->cyclic[2]) {
+      if (!rowProfiled) cyclicProfile(m, rowCyclic, false);
+      rowProfiled = true;
+      if (!cyclicAdmits(items[i]->cyclic, rowCyclic)) continue;
     }
     mt_data_t* qs = items[i]->tables;
     if (qs && (!qs->allocated || qs->size != p->nAtoms())) qs = nullptr;

@@ -20,12 +20,16 @@ struct S_MM_2D;
 
 // Words of one key set: 1536 bits, the stored key column's size.
 enum : int { kMmKeyWords = 48, kMmKeyBytes = kMmKeyWords * 4 };
+enum : int { kMmPooledAtoms = 64 };
 
 // The prepared form of one pattern: its key sets, or its match tables.
 struct multi_match_data_item {
   uint32_t* keys = nullptr;      // kMmKeyWords words per key set
   int32_t nKeys = 0;
   mt_data_t* tables = nullptr;   // the pattern's side of the substructure search
+  // Atoms with at least 1, 2, 3 and 4 neighbours joined by bonds on cycles:
+  // a row with fewer such atoms for any count holds no match.
+  int32_t cyclic[4] = {0, 0, 0, 0};
 };
 
 struct multi_match_data_t {
@@ -38,6 +42,9 @@ struct multi_match_data_t {
   GVector<Chemical> patterns;
   PH4_MATCH_INFO* ph4 = nullptr;   // fragments of a 3D pharmacophore query
   mt_data_t* target = nullptr;     // the stored molecule's side, reused per row
+  // The row side by atom count, for rows up to kMmPooledAtoms atoms: rows
+  // of different sizes take turns without making their state anew.
+  GVector<mt_data_t*> targets;
   // Limits and result of the 3D pharmacophore callers.
   double limit = 3.4028234663852886e38;
   double result = 0;

@@ -97,6 +97,7 @@ struct mt_data_t {
   int32_t* nbrStart = nullptr;   // sparse form: n + 1 offsets into nbrAtom, nbrBond
   int32_t* nbrAtom = nullptr;
   S_BO** nbrBond = nullptr;
+  int32_t nbrRoom = 0;           // entries nbrAtom and nbrBond have room for
   uint64_t shape = 0;
   uint32_t codeOptions = 0;      // the option bits the codes were made with
   bool filled = false;           // tables and codes made for shape

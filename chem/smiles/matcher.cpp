@@ -516,6 +516,7 @@ void free_mt_data(mt_data_t* m) {
   m->nbrStart = nullptr;
   m->nbrAtom = nullptr;
   m->nbrBond = nullptr;
+  m->nbrRoom = 0;
   while (pop_mt_data(m)) {
   }
   m->allocated = false;
@@ -573,17 +574,24 @@ void fill_mt_data(mt_data_t* m, ChemicalData* c, unsigned options) {
   {
     // Neighbour lists: each bond entered at both ends, each atom's
     // neighbours in ascending order (the order candidates are tried in).
-    delete[] m->nbrAtom;
-    delete[] m->nbrBond;
+    // The arrays of an earlier fill are kept when they have room: a state
+    // reused row after row is filled for each.
     int nb = c->nBonds();
-    m->nbrAtom = new (std::nothrow) int32_t[size_t(2) * nb + 1];
-    m->nbrBond = new (std::nothrow) S_BO*[size_t(2) * nb + 1];
+    const size_t room = size_t(2) * nb + 1;
+    if (!m->nbrAtom || !m->nbrBond || size_t(m->nbrRoom) < room) {
+      delete[] m->nbrAtom;
+      delete[] m->nbrBond;
+      m->nbrAtom = new (std::nothrow) int32_t[room];
+      m->nbrBond = new (std::nothrow) S_BO*[room];
+      m->nbrRoom = int32_t(room);
+    }
     std::memset(m->nbrStart, 0, sizeof(int32_t) * (size_t(n) + 1));
     if (!m->nbrAtom || !m->nbrBond) {
       delete[] m->nbrAtom;
       delete[] m->nbrBond;
       m->nbrAtom = nullptr;
       m->nbrBond = nullptr;
+      m->nbrRoom = 0;
     } else {
       for (int k = 0; k < nb; ++k) {
         const S_BO& b = c->bond(k);
@@ -736,6 +744,44 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
     parts.fits[s] = placed ? 1 : 0;
     return placed;
   };
+  // The query atom of each depth: the first unused one bonded to the atom
+  // of the depth before, else the first unused one. The atoms in use at a
+  // depth are always those of the depths before it, so the order is fixed
+  // by the query and its first atom.
+  std::vector<int> order(size_t(nQ), 0);
+  {
+    std::vector<uint8_t> taken(size_t(nQ), 0);
+    order[0] = startQuery >= 0 ? startQuery : firstQ;
+    taken[size_t(order[0])] = 1;
+    for (int k = 1; k < nQ; ++k) {
+      int q = -1;
+      for (int c = 0; c < nQ && q < 0; ++c)
+        if (!taken[size_t(c)] && adjacencyOf(qs, order[size_t(k - 1)], c, nullptr) == 1) q = c;
+      for (int c = 0; c < nQ && q < 0; ++c)
+        if (!taken[size_t(c)]) q = c;
+      order[size_t(k)] = q;
+      taken[size_t(q)] = 1;
+    }
+  }
+  // The target atom of each query atom in use, for the bond tests of a
+  // candidate: only the query bonds to atoms in use need a target bond
+  // (the other pairs of the mapping pass whether bonded or not, the
+  // candidate being none of the mapped atoms).
+  std::vector<int> targetOf(size_t(nQ), 0);
+  auto bondsAgree = [&](int t, int q, int k) {
+    if (!qs->nbrAtom) return pairsAgree(ts, qs, T, Y, 0, k, t, q, flags);
+    // The fixed start atom is no used one: it is held all the same.
+    if (startQuery >= 0 && t == startTarget) return false;
+    for (int32_t p = qs->nbrStart[q]; p < qs->nbrStart[q + 1]; ++p) {
+      const int c = qs->nbrAtom[p];
+      if (c == q || !usedQ[c]) continue;
+      S_BO* qb = nullptr;
+      if (adjacencyOf(qs, c, q, &qb) != 1) continue;
+      S_BO* tb = nullptr;
+      if (adjacencyOf(ts, targetOf[size_t(c)], t, &tb) != 1 || !queryBondMatch(qb, tb, flags)) return false;
+    }
+    return true;
+  };
   int result = 0;
   // Counting all, the maps answer the last accepted mapping, not what a
   // later pass left in them.
@@ -767,6 +813,7 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
         return finish();
       Y[0] = uint16_t(startQuery);
       usedQ[startQuery] = 1;
+      targetOf[size_t(startQuery)] = startTarget;
       T[0] = uint16_t(startTarget);
       ta[startTarget].flags |= AT_MAPPED;
       if (parts.any) parts.depthOf[startTarget] = 0;
@@ -785,21 +832,8 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
           if (!kept[T[j]]) ta[T[j]].flags &= ~AT_MAPPED;
         return finish();
       }
-      // The query atom of depth k: the next one bonded to the previous,
-      // else the first unused one.
-      int q = -1;
-      for (int c = k > 0 ? Y[k] : Y[0]; c < nQ && k > 0; ++c)
-        if (!usedQ[c] && adjacencyOf(qs, Y[k - 1], c, nullptr) == 1) {
-          q = c;
-          break;
-        }
-      if (k == 0) q = Y[0];
-      if (q < 0)
-        for (int c = 0; c < nQ; ++c)
-          if (!usedQ[c]) {
-            q = c;
-            break;
-          }
+      // The query atom of depth k.
+      const int q = order[size_t(k)];
       Y[k] = uint16_t(q);
       usedQ[q] = 1;
       const S_KIV_AT& qk = qa[q];
@@ -817,13 +851,14 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
         if ((tcode[t] & qc) != qc) continue;
         if (ta[t].nNbr < qk.nNbr) continue;
         if (!S_KIV_AT::match(&qk, &ta[t], flags, query, target)) continue;
-        if (pairsAgree(ts, qs, T, Y, 0, k, t, q, flags)) {
+        if (bondsAgree(t, q, k)) {
           found = t;
           break;
         }
       }
       if (found >= 0) {
         T[k] = uint16_t(found);
+        targetOf[size_t(q)] = found;
         usedT[found] = 1;
         ta[found].flags |= AT_MAPPED;
         if (parts.any) parts.depthOf[found] = k;

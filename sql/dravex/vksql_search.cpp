@@ -11,6 +11,7 @@
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/vocabulary.h"
 #include "sql/client/vkcommon_msg.h"
+#include "sql/dravex/sqlite/vksql_sqlite.h"  // SqliteReadHold
 #include "sql/dravex/vksql_commands.h"  // statementMacroSubstitue
 
 // ---- the statement text
@@ -98,6 +99,8 @@ void readOutput(SearchRequest& r) {
   const char* text = geopst(cm_output);
   r.outputGiven = text != nullptr;
   r.outputText = text ? KivString(text) : KivString();
+  // A search that writes holds no read: its changes must commit.
+  if (r.outputGiven && r.readHold) r.readHold->release();
   const bool view = gecmop(cm_view) != 0;
   r.tableIsView = r.session->viewExists(r.table);
   if (!view) return;
@@ -272,7 +275,12 @@ int chooseStatement(SearchRequest& r) {
 int vkFindDravex_(const URefPointer<VekSql>& session, const KivString& table, const KivString& resultName, int limit,
                   uint64_t flags, int similarityKind) {
   using namespace vksql_search;
+  // A search into a shell table only reads: its catalogue reads, pattern
+  // settings and chunks share one hold of the file's lock (let go as soon
+  // as output= names a table to write).
+  SqliteReadHold hold(session.get());
   SearchRequest r;
+  r.readHold = &hold;
   r.session = session;
   r.table = table;
   r.resultName = resultName;

@@ -52,7 +52,12 @@ private:
   std::vector<std::pair<std::string, bool>> pieces_;
 };
 
+class SqliteReadHold;
+
 struct SearchRequest {
+  // The search's hold of the file's lock while it only reads (may be null).
+  SqliteReadHold* readHold = nullptr;
+
   // From the front end.
   URefPointer<VekSql> session;
   KivString table;

@@ -3,7 +3,9 @@
 // stored conformers, the RMSD of the best fit and the molecule moved onto
 // the query, with their connection defaults (slots 1 and 4).
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "base/values/kivvariant.h"
 #include "base/values/numvector.h"
@@ -11,7 +13,9 @@
 #include "chem/fingerprints/searchpattern.h"
 #include "chem/model/chemdata.h"
 #include "chem/model/scaffoldcut.h"
+#include "chem/smiles/matcher.h"  // match flags
 #include "sql/dravex/sqlite/sqlfuncargs.h"
+#include "sql/dravex/sqlite/vksql_sqlite.h"  // the matched row
 
 namespace sqlfunc_match_cpp {
 
@@ -109,6 +113,60 @@ bool startGroup(sqlite3_context* c, S_SQL_MATCH3D* q, sqlite3_value* v) {
   return true;
 }
 
+// Whether a match leaves the row's records as they were but for marks the
+// witness takes back: no marks, counts, stereo checks or fragments asked.
+bool plainMatch(const multi_match_data_t& mm) {
+  return !mm.countAll && !mm.reverse && !mm.ph4_2d && !(mm.options & (MT_STEREO | MT_MAIN_FRAGMENT));
+}
+
+// The bytes of a decoded row's atom and bond records before its match.
+// After a hit the atoms' mapped marks and codes of the match are taken
+// back; the row counts as decoded when every record is then byte for byte
+// as before and the chemical kept its arrays, fragments, flags and no
+// match state.
+struct RowWitness {
+  std::vector<unsigned char> atoms, bonds;
+  const void* atomBlock = nullptr;
+  const void* bondBlock = nullptr;
+  int nAtoms = 0, nBonds = 0;
+  uint16_t nFrags = 0;
+  uint32_t flags = 0;
+
+  bool take(ChemicalData* m) {
+    if (!m || m->mtData || !m->atoms) return false;
+    nAtoms = m->nAtoms();
+    nBonds = m->nBonds();
+    atomBlock = m->atoms->block;
+    bondBlock = m->bonds ? m->bonds->block : nullptr;
+    nFrags = m->nFrags;
+    flags = m->flags;
+    copy(atoms, atomBlock, size_t(nAtoms) * sizeof(S_KIV_AT));
+    copy(bonds, bondBlock, size_t(nBonds) * sizeof(S_BO));
+    return true;
+  }
+  bool unchanged(ChemicalData* m) {
+    if (m->mtData || m->nAtoms() != nAtoms || m->nBonds() != nBonds || m->atoms->block != atomBlock ||
+        (m->bonds ? m->bonds->block : nullptr) != bondBlock || m->nFrags != nFrags || m->flags != flags)
+      return false;
+    const S_KIV_AT* before = reinterpret_cast<const S_KIV_AT*>(atoms.data());
+    for (int i = 0; i < nAtoms; ++i) {
+      S_KIV_AT& a = m->atom(i);
+      a.flags = before[i].flags;
+      a.seq = before[i].seq;
+    }
+    return same(atoms, atomBlock) && same(bonds, bondBlock);
+  }
+
+private:
+  static void copy(std::vector<unsigned char>& to, const void* from, size_t n) {
+    to.resize(n);
+    if (n) std::memcpy(to.data(), from, n);
+  }
+  static bool same(const std::vector<unsigned char>& kept, const void* now) {
+    return kept.empty() || std::memcmp(kept.data(), now, kept.size()) == 0;
+  }
+};
+
 }  // namespace sqlfunc_match_cpp
 
 using namespace sqlfunc_match_cpp;
@@ -133,12 +191,22 @@ void molmatch_set_defFunc(sqlite3_context* c, int, sqlite3_value** v) {
   mm->init_match();
 }
 
-void molmatch_clear_defFunc(sqlite3_context* c, int, sqlite3_value**) { free_multi_match(sqlSlot(c, kSlotMolmatch)); }
+void molmatch_clear_defFunc(sqlite3_context* c, int, sqlite3_value**) {
+  free_multi_match(sqlSlot(c, kSlotMolmatch));
+  static_cast<VekSqlite*>(sqlite3_user_data(c))->keepMatchedRow(nullptr, 0, KivVariant());
+}
 
 void molmatch_defFunc(sqlite3_context* c, int, sqlite3_value** v) {
+  // The value as matchChemical reads it, kept whole for a hit's row.
+  KivVariant whole = sqliteValueToVariant(v[0], true);
   Chemical m;
-  int k = matchChemical(c, v[0], m);
-  if (k < 0) return;
+  if (whole.type() == KV_Chemical) {
+    m = whole.toChemical();
+  } else if (whole.type() != KV_Null) {
+    sqliteResultError(c, "unsupported mol argument");
+    return;
+  }
+  const int k = m.isNull() || m->nAtoms() == 0 ? 0 : 1;
   multi_match_data_t* mm = static_cast<multi_match_data_t*>(sqlSlot(c, kSlotMolmatch));
   if (!mm) {
     sqliteResultError(c, "default fpmatch arguments not specified. Call molmatch_set_def");
@@ -148,7 +216,13 @@ void molmatch_defFunc(sqlite3_context* c, int, sqlite3_value** v) {
     sqlite3_result_null(c);
     return;
   }
-  sqlite3_result_int(c, mm->molmatch(m, false));
+  static RowWitness witness;
+  const bool watched = plainMatch(*mm) && witness.take(m.data());
+  const int found = mm->molmatch(m, false);
+  if (found > 0 && watched && witness.unchanged(m.data()))
+    static_cast<VekSqlite*>(sqlite3_user_data(c))
+        ->keepMatchedRow(static_cast<const char*>(sqlite3_value_blob(v[0])), sqlite3_value_bytes(v[0]), whole);
+  sqlite3_result_int(c, found);
 }
 
 void molmatchFunc(sqlite3_context* c, int n, sqlite3_value** v) {

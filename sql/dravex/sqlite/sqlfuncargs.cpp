@@ -300,6 +300,19 @@ int sqliteReadKey(sqlite3_value* value, std::vector<uint32_t>& buffer, SqlKey& o
 }
 
 int sqliteKeyWords(sqlite3_value* value, uint32_t* words) {
+  // A stored 2D key of its own 1536 bits, as every screened row has one,
+  // is read straight into the words (what readStoredKey would give).
+  if (value && sqlite3_value_type(value) == SQLITE_BLOB) {
+    const unsigned char* b = static_cast<const unsigned char*>(sqlite3_value_blob(value));
+    const int length = sqlite3_value_bytes(value);
+    static const unsigned char head[8] = {220, 1, 5, 0, 0, 0, 6, 0};
+    if (b && length >= 8 + 192 && std::memcmp(b, head, sizeof head) == 0) {
+      const unsigned char* s = b + 8;
+      for (int w = 0; w < 48; ++w, s += 4)
+        words[w] = uint32_t(s[0]) | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16 | uint32_t(s[3]) << 24;
+      return 1;
+    }
+  }
   std::memset(words, 0, 48 * sizeof(uint32_t));
   static std::vector<uint32_t> buffer;
   SqlKey key;

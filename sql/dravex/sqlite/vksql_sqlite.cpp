@@ -236,8 +236,11 @@ char sqliteFirstLetter(const KivString& text) {
 }
 
 // Whether a text run whole leaves the schema as it is: one statement (no
-// ';' but a last one) that begins, ends or marks a transaction or changes
-// rows. Any other may change the schema.
+// ';' but a last one) that begins, ends or marks a transaction, changes
+// rows or reads them (none of the connection's functions changes the
+// schema: a query of rows keeps the store as it does run through a query,
+// and a search's pattern settings do not empty it for the search's next
+// catalogue reads). Any other may change the schema.
 bool sqliteKeepsStatements(const KivString& text) {
   const char* p = text.c_str();
   if (!p) return false;
@@ -250,8 +253,8 @@ bool sqliteKeepsStatements(const KivString& text) {
       if (*q != ' ' && *q != '\t' && *q != '\n' && *q != '\r') return false;
   }
   const KivString word = KivString(p, static_cast<int>(end - p)).asLower();
-  static const char* const words[] = {"begin", "commit", "end", "savepoint", "release",
-                                      "insert", "update", "delete", "replace"};
+  static const char* const words[] = {"begin",  "commit", "end",     "savepoint", "release",
+                                      "insert", "update", "delete",  "replace",   "select"};
   for (const char* w : words)
     if (word == w) return true;
   return false;
@@ -381,6 +384,25 @@ void VekSqlite::releaseFunctionDefaults() {
     if (functionDefaultReleasers[i] && functionDefaults[i]) functionDefaultReleasers[i](functionDefaults[i]);
     functionDefaults[i] = nullptr;
   }
+  matchedRow = KivVariant();
+  matchedBytes.clear();
+}
+
+void VekSqlite::keepMatchedRow(const char* bytes, int length, const KivVariant& chemical) {
+  matchedBytes.assign(bytes ? bytes : "", bytes && length > 0 ? size_t(length) : 0);
+  matchedRow = chemical;
+}
+
+bool VekSqlite::takeMatchedRow(sqlite3_value* value, KivVariant& cell) {
+  if (matchedRow.isNull() || !value || sqlite3_value_type(value) != SQLITE_BLOB) return false;
+  const void* bytes = sqlite3_value_blob(value);
+  const int length = sqlite3_value_bytes(value);
+  if (!bytes || size_t(length) != matchedBytes.size() || std::memcmp(bytes, matchedBytes.data(), size_t(length)) != 0)
+    return false;
+  cell = matchedRow;
+  matchedRow = KivVariant();
+  matchedBytes.clear();
+  return true;
 }
 
 bool VekSqlite::connect_v(const DBConnectParams& params) {
@@ -607,6 +629,40 @@ bool VekSqlite::bindQueryField(sqlite3_stmt* statement, int position, const KivV
   return sqlError();
 }
 
+// ---- the read hold of a command
+
+SqliteReadHold::SqliteReadHold(VekSql* session) {
+  VekSqlite* lite = session && session->databaseType == 0 ? dynamic_cast<VekSqlite*>(session) : nullptr;
+  if (!lite || !lite->handle || !sqlite3_get_autocommit(lite->handle)) return;
+  // The statement compiled for an earlier hold is taken while this one lasts.
+  sqlite3_stmt* st = lite->readHoldStatement;
+  lite->readHoldStatement = nullptr;
+  if (!st && sqlite3_prepare_v2(lite->handle, "select 1 from sqlite_master", -1, &st, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(st);
+    return;
+  }
+  // A row: the read, and with it the lock, lasts until the reset.
+  if (sqlite3_step(st) == SQLITE_ROW) {
+    session_ = lite;
+    handle_ = lite->handle;
+    statement_ = st;
+    return;
+  }
+  sqlite3_finalize(st);
+}
+
+void SqliteReadHold::release() {
+  if (!statement_) return;
+  sqlite3_stmt* st = statement_;
+  statement_ = nullptr;
+  // Given back for the next hold when it ended well on the same connection.
+  if (sqlite3_reset(st) == SQLITE_OK && session_->handle == handle_ && !session_->readHoldStatement) {
+    session_->readHoldStatement = st;
+    return;
+  }
+  sqlite3_finalize(st);
+}
+
 // ---- compiled statements
 
 bool VekSqlite::keepsSchema(int kind) {
@@ -675,6 +731,8 @@ bool VekSqlite::keepStatement(const KivString& text, sqlite3_stmt* statement, in
 }
 
 void VekSqlite::dropStatements() {
+  sqlite3_finalize(readHoldStatement);
+  readHoldStatement = nullptr;
   for (int i = 0; i < keptStatements.size(); ++i) sqlite3_finalize(keptStatements[i].statement);
   keptStatements = GVector<KeptStatement>(0);
   ++statementGeneration;

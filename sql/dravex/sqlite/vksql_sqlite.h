@@ -5,12 +5,16 @@
 #ifndef VKB_SQL_DRAVEX_SQLITE_VKSQL_SQLITE_H
 #define VKB_SQL_DRAVEX_SQLITE_VKSQL_SQLITE_H
 
+#include <string>
+
 #include "sql/client/sqlplatform.h"
 #include "sql/client/vksql.h"
 #include "sql/client/vksqlquery.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
+class VekSqlite;
 
 class SqlitePlatform : public SqlPlatform {
 public:
@@ -185,6 +189,18 @@ public:
   void* functionDefaults[kFunctionDefaultSlots] = {};
   void (*functionDefaultReleasers[kFunctionDefaultSlots])(void*& slot) = {};
   void releaseFunctionDefaults();
+  // The chemical molmatch_def decoded for the last row it found, left by
+  // the match as its bytes decode, with those bytes: the reading of that
+  // row's result takes it instead of decoding the same bytes again.
+  // Emptied with the function defaults and when it is taken.
+  void keepMatchedRow(const char* bytes, int length, const KivVariant& chemical);
+  // The kept chemical into cell when value holds the kept bytes.
+  bool takeMatchedRow(sqlite3_value* value, KivVariant& cell);
+  std::string matchedBytes;
+  KivVariant matchedRow;
+  // The compiled read of SqliteReadHold between holds (finalized with the
+  // kept statements).
+  sqlite3_stmt* readHoldStatement = nullptr;
 
   // ---- compiled statements (the end of sql/dravex/sqlite/vksql_sqlite.cpp)
   // The statements queries and row inserts compiled last, by their text,
@@ -195,7 +211,8 @@ public:
   // disconnect and when the authorizer changes (SQLite authorizes a
   // statement when it compiles it), and by every statement
   // that may change the schema (execQuery's texts other than transaction
-  // words and row changes, a query that neither reads nor changes rows):
+  // words, reads and row changes, a query that neither reads nor changes
+  // rows):
   // a kept statement describes the result columns of the schema it was
   // compiled for until its next step, which describes them again when
   // SQLite compiled it anew. A statement kept before another connection's
@@ -317,6 +334,27 @@ public:
   // Whether the result types name the compiled statement's columns.
   bool sameColumns() const;
   // ---- end of recompiled statements
+};
+
+// Keeps the file's shared lock over the statements of one command that
+// only reads: a read is left pending, so that SQLite does not take and
+// give back the lock, and look at the file again, for each statement.
+// Only outside a transaction, and released before anything is written (a
+// change would stay uncommitted while the read is pending). Nothing is
+// held for another kind of session or when the read cannot be started.
+class SqliteReadHold {
+public:
+  explicit SqliteReadHold(VekSql* session);
+  ~SqliteReadHold() { release(); }
+  SqliteReadHold(const SqliteReadHold&) = delete;
+  SqliteReadHold& operator=(const SqliteReadHold&) = delete;
+  void release();
+  bool holding() const { return statement_ != nullptr; }
+
+private:
+  VekSqlite* session_ = nullptr;
+  sqlite3* handle_ = nullptr;
+  sqlite3_stmt* statement_ = nullptr;
 };
 
 #endif

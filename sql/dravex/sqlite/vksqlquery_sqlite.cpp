@@ -335,5 +335,12 @@ void VekSqlQuery_Sqlite::setRow(unsigned flags) {
   // The row's vector is refilled; one held elsewhere as well is copied first.
   if (row.isNull() || row.size() != n) row = KivVariantVector(n);
   KivVariant* cells = row.refData();
-  for (int i = 0; i < n; ++i) sqliteStoreValue(cells[i], (flags & 4) != 0, sqlite3_column_value(stmt, i));
+  const bool decode = (flags & 4) != 0;
+  VekSqlite* lite = static_cast<VekSqlite*>(session);
+  for (int i = 0; i < n; ++i) {
+    sqlite3_value* value = sqlite3_column_value(stmt, i);
+    // A row the search's match has just decoded is not decoded again.
+    if (decode && lite->takeMatchedRow(value, cells[i])) continue;
+    sqliteStoreValue(cells[i], decode, value);
+  }
 }

@@ -361,4 +361,40 @@ TEST(SearchPattern, ChemblRows) {
   }
 }
 
+// Patterns of fused, bridged and spiro rings find the rows the plain match
+// finds: the cycle count screen of such patterns drops no hit, and rows it
+// leaves out (rings apart, too few shared atoms) are no hits either.
+TEST(SearchPattern, RingSystemPatternsFindWhatThePlainMatchFinds) {
+  const char* path = "/usr/share/RDKit/Data/NCI/first_5K.smi";
+  std::ifstream in(path);
+  ASSERT_TRUE(in.good()) << path << " missing: install the Debian package rdkit-data";
+  std::vector<std::string> rows = {
+      "c1ccc2ccccc2c1",          "c1ccc(cc1)-c1ccccc1",  "c1ccc2c(c1)ccc1ccccc12", "c1ccc2cc3ccccc3cc2c1",
+      "C1CC2CCC1C2",             "C1CC2CC1C=C2",         "C12CC3CC(C1)CC(C3)C2",   "C1CCC2(CC1)CCCC2",
+      "C1CC11CCCC1",             "C12C3C4C1C5C2C3C45",   "c1ccc2c(c1)[nH]c1ccccc12", "C1CCCCCCCCCCC1",
+      "c1ccc(cc1)C1CCCCC1",      "c1cc2ccc3cccc4ccc(c1)c2c34", "C1=CC2=CC=CC=CC2=C1",
+  };
+  std::string line;
+  for (int i = 0; i < 1500 && std::getline(in, line); ++i) rows.push_back(line.substr(0, line.find_first_of(" \t")));
+  const char* patterns[] = {"c1ccc2ccccc2c1",   "C1CC2CCC1C2",  "C12CC3CC(C1)CC(C3)C2", "C1CCC2(CC1)CCCC2",
+                            "c1ccc2c(c1)[nH]c1ccccc12", "[#6]1~[#6]~[#6]2~[#6]~[#6]~[#6]~1~[#6]~2",
+                            "*1***2****2*1",       "c1ccc2ccccc2c1||C1CC2CCC1C2"};
+  for (const char* p : patterns) {
+    multi_match_data_t* m = compiled(p, "");
+    Chemical pattern = mol(p == std::string("c1ccc2ccccc2c1||C1CC2CCC1C2") ? "c1ccc2ccccc2c1" : p);
+    Chemical second = mol("C1CC2CCC1C2");
+    int found = 0;
+    for (const std::string& r : rows) {
+      Chemical row = mol(r.c_str()), plain = mol(r.c_str());
+      int expected = plain->match(0, pattern.data(), 2, nullptr, nullptr) ? 1 : 0;
+      if (p == std::string("c1ccc2ccccc2c1||C1CC2CCC1C2") && !expected)
+        expected = plain->match(0, second.data(), 2, nullptr, nullptr) ? 1 : 0;
+      EXPECT_EQ(expected, m->molmatch(row, false) ? 1 : 0) << p << " in " << r;
+      found += expected;
+    }
+    EXPECT_GT(found, 0) << p;
+    delete m;
+  }
+}
+
 }  // namespace searchpattern_test

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/values/kivvariant.h"
+#include "chem/model/chemdata.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/vkwords.h"
 #include "sql/dravex/vksql_search.h"
@@ -404,6 +405,60 @@ TEST_F(FindDravexTest, DefaultsAreClearedAfterEverySearch) {
     run("c_ = Sql(\"select fpdist_def(molkey) n from nci_keysim limit 1\")\n");
     EXPECT_NE(reported.find("default fpdist arguments not specified"), std::string::npos) << s << reported;
   }
+}
+
+// The molecules of the hits are those a plain read of their rows gives,
+// perceived fields and marks included, whichever options the match had
+// (the search's decoded row stands for its hit only where the match left
+// it as read).
+TEST_F(FindDravexTest, HitsAreTheStoredMolecules) {
+  makeNci();
+  struct Case {
+    const char* pattern;
+    const char* options;
+  } cases[] = {{"c1ccncc1", ""},        {"c1ccc2ccccc2c1", ""},      {"[OH1]-c1ccccc1", ""},
+               {"[$(C=O)]O", ""},       {"C(=O)O", "stereo"},        {"[N+](=O)[O-]", "salt"},
+               {"Cl", "filter=\">1\""}};
+  sqlite3* peerDb = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &peerDb, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(peerDb, "select mol from nci where molid = ?1", -1, &st, nullptr), SQLITE_OK);
+  auto stored = [&](int molid) {
+    sqlite3_reset(st);
+    sqlite3_bind_int(st, 1, molid);
+    if (sqlite3_step(st) != SQLITE_ROW) return Chemical();
+    return variantFromSqlBlob(sqlite3_column_bytes(st, 0), static_cast<const char*>(sqlite3_column_blob(st, 0)))
+        .toChemical();
+  };
+  for (const Case& c : cases) {
+    run((std::string("find dravex table=\"nci\" sstructure \"") + c.pattern + "\" number=12 name=\"h\" " +
+         c.options + "\n")
+            .c_str());
+    ASSERT_EQ(errorText(), "") << c.pattern;
+    ASSERT_GT(rows("h"), 0) << c.pattern;
+    for (int i = 0; i < rows("h"); ++i) {
+      Chemical found = cell("h", "mol", i).toChemical(), read = stored(cell("h", "molid", i).toInt());
+      ASSERT_FALSE(found.isNull() || read.isNull()) << c.pattern << " row " << i;
+      const std::string why = std::string(c.pattern) + " molid " + std::to_string(cell("h", "molid", i).toInt());
+      EXPECT_EQ(std::string(found.asBinString(false).c_str(), found.asBinString(false).length()),
+                std::string(read.asBinString(false).c_str(), read.asBinString(false).length()))
+          << why;
+      ASSERT_EQ(found->nAtoms(), read->nAtoms()) << why;
+      for (int a = 0; a < read->nAtoms(); ++a) {
+        const S_KIV_AT &x = found->atom(a), &y = read->atom(a);
+        EXPECT_TRUE(x.flags == y.flags && x.seq == y.seq && x.hyb == y.hyb && x.nNbr == y.nNbr &&
+                    x.ringSizes == y.ringSizes && x.cipRank == y.cipRank && x.apoMark == y.apoMark)
+            << why << " atom " << a;
+      }
+      ASSERT_EQ(found->nBonds(), read->nBonds()) << why;
+      for (int b = 0; b < read->nBonds(); ++b)
+        EXPECT_TRUE(found->bond(b).flags == read->bond(b).flags && found->bond(b).topology == read->bond(b).topology)
+            << why << " bond " << b;
+      EXPECT_EQ(found->nFrags, read->nFrags) << why;
+    }
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(peerDb);
 }
 
 // A crafted unique-key table with molids that are no integers adds no row.
