@@ -24,7 +24,7 @@ struct S_MM_2D {
 
 namespace searchpattern_cpp {
 
-bool hasDistanceBond(ChemicalData* c) {
+bool hasDistanceBond(const ChemicalData* c) {
   for (int i = 0; c && i < c->nBonds(); ++i)
     if (c->bond(i).type == BT_DISTANCE) return true;
   return false;
@@ -83,11 +83,13 @@ void computeKeys(int mode, ChemicalData* c, multi_match_data_item* it) {
 // pattern to a cycle of the row, so each pattern atom to a row atom with
 // at least as many such neighbours. Fewer row atoms than pattern atoms for
 // any count: no match. A pattern (strict) whose two atoms are joined by
-// two bonds gets no profile: the matcher may follow only one of them.
+// two bonds gets no profile: the matcher may follow only one of them; nor
+// one with a distance bond, which stands for a path of the row, not a bond.
 void cyclicProfile(const ChemicalData* c, int32_t out[4], bool strict) {
   for (int k = 0; k < 4; ++k) out[k] = 0;
   const int n = c->nAtoms();
   if (n <= 0) return;
+  if (strict && hasDistanceBond(c)) return;
   static thread_local std::vector<int32_t> start, nbr, fill, disc, low, parent, next, degree;
   start.assign(size_t(n) + 1, 0);
   for (int k = 0; k < c->nBonds(); ++k) {
