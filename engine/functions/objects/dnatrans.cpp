@@ -26,7 +26,7 @@ struct Codes {
   char pair[25];  // the amino acid of a final pair, X unless fourfold
   Codes() {
     std::memset(base, 0, sizeof base);
-    base['T'] = base['U'] = 1, base['C'] = 2, base['A'] = 3, base['G'] = 4;
+    base[size_t('T')] = base[size_t('U')] = 1, base[size_t('C')] = 2, base[size_t('A')] = 3, base[size_t('G')] = 4;
     const unsigned char c[5] = {0, 3, 4, 1, 2};
     std::memcpy(complement, c, sizeof complement);
     // The standard code with the bases in the order T, C, A, G.
