@@ -113,7 +113,7 @@ KivBitSet ChemicalData::get_recore_fp(int nbits, bool allAtoms) {
                                      kOnRotatable);
 }
 
-KivBitSet ChemicalData::get_recore_fp2(int nbits, bool allPairs, const uint8_t* D) {
+KivBitSet ChemicalData::get_recore_fp2(int nbits, bool allPairs, const uint8_t* D, bool spread) {
   KivBitSet bits(nbits > 0 ? nbits : 0, 0);
   const int n = nAtoms(), m = nBonds();
   uint8_t* own = nullptr;
@@ -150,7 +150,7 @@ KivBitSet ChemicalData::get_recore_fp2(int nbits, bool allPairs, const uint8_t* 
       int nearP = pairs[best][0], nearQ = pairs[best][1];
       int farP = nearP == bp.atomA ? bp.atomB : bp.atomA;
       int farQ = nearQ == bq.atomA ? bq.atomB : bq.atomA;
-      hashFourAtoms(&atom(farP), &atom(nearP), &atom(nearQ), &atom(farQ), false, bits);
+      hashFourAtoms(&atom(farP), &atom(nearP), &atom(nearQ), &atom(farQ), !spread, bits);
     }
   }
   std::free(own);

@@ -550,8 +550,10 @@ public:
   KivBitSet get_recore_fp(int nbits, bool allAtoms);
   // The bond-pair 3D key: pairs of rotatable bonds (every pair with
   // allPairs) by torsion, bond angles and distance; D the topological
-  // distances (null: made here).
-  KivBitSet get_recore_fp2(int nbits, bool allPairs, const uint8_t* D);
+  // distances (null: made here). Rotatable pairs set the bits of their
+  // neighbouring values too unless spread is off: a search pattern's exact
+  // bits then lie within the spread bits of a stored key of its shape.
+  KivBitSet get_recore_fp2(int nbits, bool allPairs, const uint8_t* D, bool spread = true);
 
 
   // ---- reactions (chem/model/reaction.cpp) ----

@@ -212,7 +212,11 @@ void fpmatch3d_set_defFunc(sqlite3_context* c, int n, sqlite3_value** v) {
     return;
   }
   if (pattern.isNull() || pattern->nAtoms() == 0) return;
-  KivBitSet* key = new KivBitSet(pattern->get_recore_fp2(kPatternKey3dBits, true, nullptr));
+  // The stored keys' own pairs (rotatable bonds, nearest ends), each
+  // hashed exactly: a stored key sets the spread around every pair, so the
+  // pattern's bits lie within the key of a row of its shape. A key of
+  // every bond pair, hashed end to end, would pass no row with a ring.
+  KivBitSet* key = new KivBitSet(pattern->get_recore_fp2(kPatternKey3dBits, false, nullptr, false));
   void*& s = sqlSlot(c, kSlotFp3d);
   free_key_set(s);
   s = key;

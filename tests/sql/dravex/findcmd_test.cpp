@@ -529,8 +529,9 @@ TEST_F(FindDravexTest, PharmacophoreOverConformations) {
   EXPECT_EQ(integer("i_out"), rows("p"));
   run("find dravex table=\"cdk\" pharmacophore Y only\n");
   EXPECT_EQ(integer("i_out"), rows("q"));
-  // The 3D key screen joined and let pass (amber); the scaffold only (frame).
-  for (const char* words : {"superimpose group amber 1.2", "pharmacophore group frame"}) {
+  // The 3D key screen joined: the query's own compound passes it, and the
+  // screen let pass (amber); the scaffold only (frame).
+  for (const char* words : {"superimpose group", "superimpose group amber 1.2", "pharmacophore group frame"}) {
     run((std::string("find dravex table=\"cdk\" ") + words + " Y name=\"s\"\n").c_str());
     EXPECT_EQ(errorText(), "") << words;
     ASSERT_GT(rows("s"), 0) << words;
