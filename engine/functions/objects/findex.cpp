@@ -110,9 +110,8 @@ int integerResult(S_CMWD* w, long long v) {
 }
 
 int arrayResult(S_CMWD* w, const std::vector<int>& v) {
-  S_VAIIAY* r = mkbfiiay(static_cast<int>(v.size()));
+  S_VAIIAY* r = fnIntArray(v);
   if (!r) return wrongArguments();
-  for (size_t i = 0; i < v.size(); i++) r->pt[i] = v[i];
   w->value = r;
   return 1;
 }

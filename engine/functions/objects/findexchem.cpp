@@ -34,9 +34,8 @@ int chemicalCount(const S_VAPTAY* p) { return p && p->pt ? p->size : 0; }
 ChemicalData* chemicalAt(const S_VAPTAY* p, int i) { return static_cast<ChemicalData*>(p->pt[i]); }
 
 int positionsResult(S_CMWD* w, const std::vector<int>& v) {
-  S_VAIIAY* r = mkbfiiay(static_cast<int>(v.size()));
+  S_VAIIAY* r = fnIntArray(v);
   if (!r) return indexWrongArguments();
-  for (size_t i = 0; i < v.size(); i++) r->pt[i] = v[i];
   w->value = r;
   return 1;
 }

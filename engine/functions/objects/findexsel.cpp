@@ -28,9 +28,8 @@ namespace findexsel {
 const unsigned kSequenceSelected = 0x10;
 
 int positionsResult(S_CMWD* w, const std::vector<int>& v) {
-  S_VAIIAY* r = mkbfiiay(static_cast<int>(v.size()));
+  S_VAIIAY* r = fnIntArray(v);
   if (!r) return indexWrongArguments();
-  for (size_t i = 0; i < v.size(); i++) r->pt[i] = v[i];
   w->value = r;
   return 1;
 }

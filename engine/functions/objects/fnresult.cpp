@@ -1,6 +1,8 @@
 // Result helpers of the function handlers.
 #include "engine/functions/objects/fnresult.h"
 
+#include <algorithm>
+
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/tempvals.h"
 #include "engine/shell/interp/vkwords.h"  // S_CMWD
@@ -13,4 +15,16 @@ int fnStringResult(S_CMWD* w, const char* text, size_t n) {
   s->vu[n] = 0;
   w->value = s;
   return 1;
+}
+
+S_VAIIAY* fnIntArray(const std::vector<int>& v) {
+  S_VAIIAY* r = mkbfiiay(static_cast<int>(v.size()));
+  if (r) std::copy(v.begin(), v.end(), r->pt);
+  return r;
+}
+
+S_VADBAY* fnRealArray(const std::vector<double>& v) {
+  S_VADBAY* r = mkbfdbay(static_cast<int>(v.size()));
+  if (r) std::copy(v.begin(), v.end(), r->pt);
+  return r;
 }

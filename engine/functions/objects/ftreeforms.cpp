@@ -23,9 +23,8 @@ int integerResult(S_CMWD* w, long long n) {
 }
 
 int arrayResult(S_CMWD* w, const std::vector<int>& v) {
-  S_VAIIAY* r = mkbfiiay(static_cast<int>(v.size()));
+  S_VAIIAY* r = fnIntArray(v);
   if (!r) return 0;
-  for (size_t i = 0; i < v.size(); i++) r->pt[i] = v[i];
   w->value = r;
   return 1;
 }

@@ -110,9 +110,8 @@ const char* classOf(const S_RE* r) {
 }
 
 int intArrayResult(S_CMWD* w, const std::vector<int>& v) {
-  S_VAIIAY* r = mkbfiiay(static_cast<int>(v.size()));
+  S_VAIIAY* r = fnIntArray(v);
   if (!r) return 0;
-  for (size_t i = 0; i < v.size(); i++) r->pt[i] = v[i];
   w->value = r;
   w->type = WD_IARRAYCONST;
   return 1;

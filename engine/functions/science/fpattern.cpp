@@ -257,9 +257,8 @@ std::string barcode(int slot) {
 int textResult(S_CMWD* w, const std::string& s) { return fnStringResult(w, s.c_str(), s.size()); }
 
 int intsResult(S_CMWD* w, const std::vector<int>& v) {
-  S_VAIIAY* r = mkbfiiay(static_cast<int>(v.size()));
+  S_VAIIAY* r = fnIntArray(v);
   if (!r) return 0;
-  for (size_t i = 0; i < v.size(); i++) r->pt[i] = v[i];
   w->type = WD_IARRAYCONST;
   w->value = r;
   return 1;

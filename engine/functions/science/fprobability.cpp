@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/values/numvector.h"
+#include "engine/functions/objects/fnresult.h"
 #include "engine/forcefield/energy/compmatrix.h"
 #include "engine/functions/objects/fnhandlers.h"
 #include "engine/functions/objects/fnlines.h"  // isKeywordOf
@@ -87,9 +88,8 @@ int realResult(S_CMWD* w, double v) {
 }
 
 int realsResult(S_CMWD* w, const std::vector<double>& v) {
-  S_VADBAY* r = mkbfdbay(static_cast<int>(v.size()));
+  S_VADBAY* r = fnRealArray(v);
   if (!r) return 0;
-  for (size_t i = 0; i < v.size(); i++) r->pt[i] = v[i];
   w->type = WD_RARRAYCONST;
   w->value = r;
   return 1;

@@ -18,6 +18,7 @@
 #include "chem/model/chemical.h"
 #include "chem/model/cipranks.h"  // CIP_AROMATIC_HALF, CIP_COUNT_H
 #include "chem/shell/chemfromatoms.h"  // chemical_from_as_li
+#include "engine/functions/objects/fnresult.h"
 #include "engine/functions/objects/fnhandlers.h"
 #include "engine/objects/build/objnames.h"  // renu
 #include "engine/objects/model/confstack.h"  // S_AK, S_CF
@@ -216,9 +217,8 @@ const S_CMWD* firstArgument(const S_CMWD* w) {
 // ---- atom selections
 
 int atomsOut(S_CMWD* w, const std::vector<int>& v) {
-  S_VAIIAY* r = mkbfiiay(static_cast<int>(v.size()));
+  S_VAIIAY* r = fnIntArray(v);
   if (!r) return wrong();
-  for (size_t i = 0; i < v.size(); i++) r->pt[i] = v[i];
   return out(w, r);
 }
 
