@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/io/kivimage.h"
+#include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "engine/functions/science/funccatalog.h"
 #include "engine/io/write/imagevalues.h"  // imageResize
@@ -38,17 +39,11 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-double cpuNow() {
-  timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 template <class F>
 double timed(F f) {
-  const double t0 = cpuNow();
+  const double t0 = vkbbench::cpuSeconds();
   f();
-  return cpuNow() - t0;
+  return vkbbench::cpuSeconds() - t0;
 }
 
 // Lit spheres over a dark blue background, RGB.

@@ -39,12 +39,6 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-double cpuNow() {
-  timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 void runCommand(const char* text) {
   if (!oecmbf(msncpy(text, -1), 0) || !vkEnterLoop(0)) std::abort();
 }
@@ -108,9 +102,9 @@ int main(int argc, char** argv) {
 
   std::vector<double> us, them;
   for (int i = 0; i < runs; i++) {
-    const double t0 = cpuNow();
+    const double t0 = vkbbench::cpuSeconds();
     if (!writeImage(ours, "window={4096,3072} compress")) return 1;
-    us.push_back(cpuNow() - t0);
+    us.push_back(vkbbench::cpuSeconds() - t0);
     const double t = tiffcp(plain, peer);
     if (t < 0) return 1;
     them.push_back(t);

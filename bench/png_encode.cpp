@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "engine/io/write/vkgif.h"
 #include "engine/io/write/vkpng.h"
@@ -137,19 +138,13 @@ void stopPeer(Peer& peer) {
   if (peer.pid > 0) waitpid(peer.pid, nullptr, 0);
 }
 
-double cpuNow() {
-  timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // CPU seconds of f (the processor is shared with other programs: CPU time
 // is read better than wall time).
 template <class F>
 double timed(F f) {
-  const double t0 = cpuNow();
+  const double t0 = vkbbench::cpuSeconds();
   f();
-  return cpuNow() - t0;
+  return vkbbench::cpuSeconds() - t0;
 }
 
 }  // namespace

@@ -36,12 +36,6 @@ const int kRecords = 100000;
 std::string home, sdf, script;
 double expectedSum = 0;  // ACTIVITY summed over the file, from the records
 
-double cpuNow() {
-  timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
 // The file of kRecords records cycled from bzr.sdf; expectedSum set.
 bool makeFile() {
   std::ifstream in(vkbbench::kBzrSdf);
@@ -116,9 +110,9 @@ void run(const char* line) {
 void OursReadTable(benchmark::State& state) {
   std::string command = "read table \"" + sdf + "\" name=\"b\" mute\n";
   for (auto _ : state) {
-    double t = cpuNow();
+    double t = vkbbench::cpuSeconds();
     run(command.c_str());
-    t = cpuNow() - t;
+    t = vkbbench::cpuSeconds() - t;
     double sum = 0;
     int rows = ourTable(&sum);
     if (rows != kRecords || !sameSum(sum, expectedSum)) {
