@@ -28,3 +28,11 @@ S_VADBAY* fnRealArray(const std::vector<double>& v) {
   if (r) std::copy(v.begin(), v.end(), r->pt);
   return r;
 }
+
+S_VAMT* fnMatrixResult(S_CMWD* w, int rows, int cols) {
+  S_VAMT* m = mkbfmt(rows, cols);
+  if (!m) return nullptr;
+  w->type = WD_MATRIXCONST;
+  w->value = m;
+  return m;
+}

@@ -12,6 +12,7 @@
 struct S_CMWD;
 struct S_VADBAY;
 struct S_VAIIAY;
+struct S_VAMT;
 
 // The n bytes of text, NUL-terminated, as the word's value; 0 when the
 // scratch space is exhausted (after the allocator's message). A null text
@@ -25,6 +26,10 @@ inline int fnStringResult(S_CMWD* w, const char* text) {
 // scratch space is exhausted (after the allocator's message).
 S_VAIIAY* fnIntArray(const std::vector<int>& v);
 S_VADBAY* fnRealArray(const std::vector<double>& v);
+
+// A new rows x cols scratch matrix made the word's value; null when the
+// scratch space is exhausted (after the allocator's message).
+S_VAMT* fnMatrixResult(S_CMWD* w, int rows, int cols);
 
 // The record an argument word's integer slot points at.
 template <typename T>

@@ -18,6 +18,7 @@
 
 #include "base/values/kivbitset.h"
 #include "engine/forcefield/energy/compmatrix.h"  // rd_aacmmt, S_CMMT
+#include "engine/functions/objects/fnresult.h"  // fnMatrixResult
 #include "engine/functions/objects/fnsel.h"  // fnSlotOf
 #include "engine/functions/text/fgrobgraph.h"
 #include "engine/functions/text/fscore.h"  // scoreWrongArguments
@@ -93,13 +94,7 @@ int logical(S_CMWD* w, bool yes) {
   return 1;
 }
 
-S_VAMT* matrix(S_CMWD* w, int rows, int cols) {
-  S_VAMT* m = mkbfmt(rows, cols);
-  if (!m) return nullptr;
-  w->type = WD_MATRIXCONST;
-  w->value = m;
-  return m;
-}
+S_VAMT* matrix(S_CMWD* w, int rows, int cols) { return fnMatrixResult(w, rows, cols); }
 
 S_VADBAY* reals(S_CMWD* w, int n) {
   S_VADBAY* r = mkbfdbay(n);

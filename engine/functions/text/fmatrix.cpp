@@ -2,6 +2,7 @@
 // those that build a matrix from numbers, real arrays, matrices, tables,
 // index triples and vectors; the forms that read biological and
 // structural data are in fmatrixbio.cpp.
+#include "engine/functions/objects/fnresult.h"  // fnMatrixResult
 #include "engine/functions/text/fmatrix.h"
 
 #include <climits>
@@ -19,7 +20,6 @@
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/protos.h"
 #include "engine/shell/interp/tablecols.h"
-#include "engine/shell/interp/tempvals.h"  // mkbfmt
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/interp/vocabulary.h"  // cm_*
 #include "engine/shell/vars/vkvars.h"
@@ -49,18 +49,8 @@ const char* const kSyntax =
 
 int wrongArguments() { return wrer("[1525] wrong arguments in function %s\n%s", "Matrix", kSyntax); }
 
-// The word's result: a new rows x cols scratch matrix; null after the
-// allocator's message.
-S_VAMT* result(S_CMWD* w, int rows, int cols) {
-  S_VAMT* m = mkbfmt(rows, cols);
-  if (!m) return nullptr;
-  w->type = WD_MATRIXCONST;
-  w->value = m;
-  return m;
-}
-
 int filled(S_CMWD* w, int rows, int cols, double value, bool identity) {
-  S_VAMT* m = result(w, rows, cols);
+  S_VAMT* m = fnMatrixResult(w, rows, cols);
   if (!m) return 0;
   for (int i = 0; i < rows; i++)
     for (int j = 0; j < cols; j++) m->mt[i][j] = static_cast<float>(identity ? (i == j ? 1 : 0) : value);
@@ -69,7 +59,7 @@ int filled(S_CMWD* w, int rows, int cols, double value, bool identity) {
 
 int diagonalOrRows(S_CMWD* w, int n, const S_VADBAY* r) {
   const bool diagonal = r->size == n;
-  S_VAMT* m = result(w, n, diagonal ? n : r->size);
+  S_VAMT* m = fnMatrixResult(w, n, diagonal ? n : r->size);
   if (!m) return 0;
   for (int i = 0; i < n; i++)
     for (int j = 0; j < m->cols; j++)
@@ -82,7 +72,7 @@ int split(S_CMWD* w, const S_VADBAY* r, int k) {
   const int a = std::abs(k);
   if (r->size % a) return wrer("[3828] Matrx(R i): non-matching dimension [%d] and vector size [%d]", a, r->size);
   const int other = r->size / a;
-  S_VAMT* m = k > 0 ? result(w, other, a) : result(w, a, other);
+  S_VAMT* m = k > 0 ? fnMatrixResult(w, other, a) : fnMatrixResult(w, a, other);
   if (!m) return 0;
   for (int e = 0; e < r->size; e++) {
     if (k > 0) m->mt[e / a][e % a] = static_cast<float>(r->pt[e]);
@@ -92,7 +82,7 @@ int split(S_CMWD* w, const S_VADBAY* r, int k) {
 }
 
 int copyOf(S_CMWD* w, const S_VAMT* s) {
-  S_VAMT* m = result(w, s->rows, s->cols);
+  S_VAMT* m = fnMatrixResult(w, s->rows, s->cols);
   if (!m) return 0;
   for (int i = 0; i < s->rows; i++) std::memcpy(m->mt[i], s->mt[i], sizeof(float) * s->cols);
   return 1;
@@ -104,7 +94,7 @@ int block(S_CMWD* w, const S_VAMT* s, int r1, int r2, int c1, int c2) {
   if (r2 < 1 || r2 > s->rows) r2 = s->rows;
   if (c2 < 1 || c2 > s->cols) c2 = s->cols;
   const int rows = r2 < r1 ? 0 : r2 - r1 + 1, cols = c2 < c1 ? 0 : c2 - c1 + 1;
-  S_VAMT* m = result(w, rows > 0 && cols > 0 ? rows : 0, rows > 0 && cols > 0 ? cols : 0);
+  S_VAMT* m = fnMatrixResult(w, rows > 0 && cols > 0 ? rows : 0, rows > 0 && cols > 0 ? cols : 0);
   if (!m) return 0;
   for (int i = 0; i < m->rows; i++)
     for (int j = 0; j < m->cols; j++) m->mt[i][j] = s->mt[r1 - 1 + i][c1 - 1 + j];
@@ -117,7 +107,7 @@ int triangle(S_CMWD* w, const S_VAMT* s, const S_CMWD* c) {
     return wrer("[1519] unknown option %s in Matrix(%s %s)", word, s->name[0] ? s->name : "...", word);
   }
   const int n = s->rows;
-  S_VAMT* m = result(w, n, n);
+  S_VAMT* m = fnMatrixResult(w, n, n);
   if (!m) return 0;
   for (int i = 0; i < n; i++) {
     m->mt[i][i] = s->mt[i][i];
@@ -130,7 +120,7 @@ int triangle(S_CMWD* w, const S_VAMT* s, const S_CMWD* c) {
 }
 
 int outer(S_CMWD* w, const S_VADBAY* a, const S_VADBAY* b) {
-  S_VAMT* m = result(w, a->size, b->size);
+  S_VAMT* m = fnMatrixResult(w, a->size, b->size);
   if (!m) return 0;
   for (int i = 0; i < a->size; i++)
     for (int j = 0; j < b->size; j++) m->mt[i][j] = static_cast<float>(a->pt[i] * b->pt[j]);
@@ -153,7 +143,7 @@ int tableColumns(S_CMWD* w, const S_VATB* t, const S_VASTAY* names) {
       if (t->tbty[c] == WD_IARRAYCONST || t->tbty[c] == WD_RARRAYCONST) columns.push_back(c);
   }
   const int cols = static_cast<int>(columns.size());
-  S_VAMT* m = result(w, cols ? t->nRow : 0, t->nRow ? cols : 0);
+  S_VAMT* m = fnMatrixResult(w, cols ? t->nRow : 0, t->nRow ? cols : 0);
   if (!m) return 0;
   for (int j = 0; j < m->cols; j++) {
     const int c = columns[j];
@@ -180,7 +170,7 @@ int triples(S_CMWD* w, const S_VAIIAY* I, const S_VAIIAY* J, const S_VADBAY* R, 
   if (I->size != J->size || I->size != R->size || I->size == 0 || imax < 0 || jmax < 0) return wrongArguments();
   if (imax == 0) imax = largest(I);
   if (jmax == 0) jmax = largest(J);
-  S_VAMT* m = result(w, imax, jmax);
+  S_VAMT* m = fnMatrixResult(w, imax, jmax);
   if (!m) return 0;
   for (int i = 0; i < m->rows; i++) std::memset(m->mt[i], 0, sizeof(float) * m->cols);
   for (int k = 0; k < I->size; k++) {
@@ -221,7 +211,7 @@ int histogram(S_CMWD* w, const S_VADBAY* X, const S_VADBAY* Y, const S_VADBAY* r
   const int nx = static_cast<int>(nxd), ny = static_cast<int>(nyd);
   if (settingOn("l_bug"))
     wrou("ni,nj,xd,yd,from,to,yfrom,yto = %d %d %f %f %f %f %f %f\n", nx, ny, xd, yd, r[0], r[1], r[2], r[3]);
-  S_VAMT* m = result(w, nx, ny);
+  S_VAMT* m = fnMatrixResult(w, nx, ny);
   if (!m) return 0;
   for (int i = 0; i < m->rows; i++) std::memset(m->mt[i], 0, sizeof(float) * m->cols);
   for (int k = 0; m->rows > 0 && m->cols > 0 && k < X->size; k++) {
@@ -242,7 +232,7 @@ int vectors(S_CMWD* w, const S_VAPTAY* p) {
   auto at = [p](int k) { return p->pt ? static_cast<const NumVector<double>*>(p->pt[k]) : nullptr; };
   const NumVector<double>* first = p->size > 0 ? at(0) : nullptr;
   const int cols = first ? first->size() : 0;
-  S_VAMT* m = result(w, cols ? p->size : 0, p->size ? cols : 0);
+  S_VAMT* m = fnMatrixResult(w, cols ? p->size : 0, p->size ? cols : 0);
   if (!m) return 0;
   for (int k = 0; k < m->rows; k++) {
     const NumVector<double>* v = at(k);

@@ -9,6 +9,7 @@
 
 #include "engine/forcefield/energy/compmatrix.h"
 #include "engine/functions/objects/fnsel.h"  // fnSlotOf
+#include "engine/functions/objects/fnresult.h"  // fnMatrixResult
 #include "engine/functions/text/fdistance.h"
 #include "engine/functions/text/fmatrix.h"
 #include "engine/objects/commands/confload.h"  // loadConfFast
@@ -19,7 +20,6 @@
 #include "engine/sequence/align/molhelpers.h"  // isBondSafe
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/objloops.h"  // vknoob, vknoVEK, fuatdi
-#include "engine/shell/interp/tempvals.h"  // mkbfmt
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/vars/vkvars.h"
@@ -29,18 +29,10 @@ namespace fmatrixbio {
 const double kDegrees = 57.29577951308232;
 const size_t kValues = 240;  // the variable values follow the conformation header
 
-S_VAMT* result(S_CMWD* w, int rows, int cols) {
-  S_VAMT* m = mkbfmt(rows, cols);
-  if (!m) return nullptr;
-  w->type = WD_MATRIXCONST;
-  w->value = m;
-  return m;
-}
-
 using fdistance::comparison;
 
 int profile(S_CMWD* w, const S_VAPF* p) {
-  S_VAMT* m = result(w, p->mx ? p->length : 0, p->mx && p->length ? 26 : 0);
+  S_VAMT* m = fnMatrixResult(w, p->mx ? p->length : 0, p->mx && p->length ? 26 : 0);
   if (!m) return 0;
   for (int i = 0; i < m->rows; i++) std::memcpy(m->mt[i], p->mx[i], 26 * sizeof(float));
   return 1;
@@ -50,7 +42,7 @@ int compMatrix(S_CMWD* w, const char* s) {
   const int n = static_cast<int>(std::strlen(s));
   const S_CMMT* c = comparison();
   if (!c) return 0;
-  S_VAMT* m = result(w, n, n);
+  S_VAMT* m = fnMatrixResult(w, n, n);
   if (!m) return 0;
   for (int i = 0; i < n; i++)
     for (int j = 0; j < n; j++) m->mt[i][j] = c->m[s[i] - 'A'][s[j] - 'A'];
@@ -59,7 +51,7 @@ int compMatrix(S_CMWD* w, const char* s) {
 
 int alignmentDistances(S_CMWD* w, const S_VAAL* a) {
   if (!a->m1 || a->nseq <= 0) return 0;
-  S_VAMT* m = result(w, a->nseq, a->nseq);
+  S_VAMT* m = fnMatrixResult(w, a->nseq, a->nseq);
   if (!m) return 0;
   for (int i = 0; i < a->nseq; i++) std::memcpy(m->mt[i], a->m1[i], sizeof(float) * a->nseq);
   return 1;
@@ -74,7 +66,7 @@ bool hasPositions(const S_VAAL* a) {
 
 int alignmentNumbers(S_CMWD* w, const S_VAAL* a) {
   if (!hasPositions(a)) return 0;
-  S_VAMT* m = result(w, a->nseq, a->length);
+  S_VAMT* m = fnMatrixResult(w, a->nseq, a->length);
   if (!m) return 0;
   for (int i = 0; i < m->rows; i++)
     for (int j = 0; j < m->cols; j++) m->mt[i][j] = static_cast<float>(a->al[i][j] < 0 ? 0 : a->al[i][j] + 1);
@@ -84,7 +76,7 @@ int alignmentNumbers(S_CMWD* w, const S_VAAL* a) {
 int alignmentValues(S_CMWD* w, const S_VAAL* a, const S_VADBAY* r) {
   if (r->size != 27) return wrer("rarray must have 27 values for letters A-Z and gap");
   if (!hasPositions(a)) return 0;
-  S_VAMT* m = result(w, a->nseq, a->length);
+  S_VAMT* m = fnMatrixResult(w, a->nseq, a->length);
   if (!m) return 0;
   for (int i = 0; i < m->rows; i++) {
     const S_VASE* s = a->se ? a->se[i] : nullptr;
@@ -99,7 +91,7 @@ int alignmentValues(S_CMWD* w, const S_VAAL* a, const S_VADBAY* r) {
 
 int boundary(S_CMWD* w) {
   if (!sh->bumt || sh->nsfel <= 0) return wrer("[1520] boundary is not calculated in function %s(boundary)", "Matrix");
-  S_VAMT* m = result(w, sh->nsfel, sh->nsfel);
+  S_VAMT* m = fnMatrixResult(w, sh->nsfel, sh->nsfel);
   if (!m) return 0;
   for (int i = 0; i < sh->nsfel; i++) std::memcpy(m->mt[i], sh->bumt[i], sizeof(float) * sh->nsfel);
   return 1;
@@ -125,7 +117,7 @@ int stackRmsd(S_CMWD* w) {
   if (!stackFits()) return 0;
   S_AK* ak = sh->ak;
   const int n = ak->count;
-  S_VAMT* m = result(w, n, n);
+  S_VAMT* m = fnMatrixResult(w, n, n);
   if (!m) return 0;
   if (!vkdicf(0, n, DICF_PREPARE)) return 0;
   int ok = loadConfFast(ak, 0, CONF_FAST_PREPARE);
@@ -153,7 +145,7 @@ int elasticNetwork(S_CMWD* w, const S_VASLAT* sel) {
   std::vector<S_AT*> atoms;
   for (S_AT* a = fnNextAtom(nullptr, slot); a; a = fnNextAtom(a, slot)) atoms.push_back(a);
   const int n = static_cast<int>(atoms.size());
-  S_VAMT* m = result(w, 3 * n, 3 * n);
+  S_VAMT* m = fnMatrixResult(w, 3 * n, 3 * n);
   if (!m) return 0;
   for (int i = 0; i < m->rows; i++) std::memset(m->mt[i], 0, sizeof(float) * m->cols);
   for (int i = 0; i < n; i++)
@@ -182,7 +174,7 @@ int stackVariables(S_CMWD* w, const S_VASLVA* v) {
   S_AK* ak = sh->ak;
   if (!ak || ak->count <= 0) return wrer(" stack is empty in function %s", "Matrix");
   if (atomCount(sh->cuob) != ak->nAtoms) return wrer("[1002] stack is incompatible with current object.");
-  S_VAMT* m = result(w, ak->count, nv);
+  S_VAMT* m = fnMatrixResult(w, ak->count, nv);
   if (!m) return 0;
   const uint32_t bit = slotBit(vslot);
   const size_t stride = static_cast<size_t>(ak->blocks) * CF_BLOCK;
