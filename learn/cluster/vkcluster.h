@@ -103,6 +103,9 @@ class VectorSet;
 // The part above the diagonal of a distance matrix from a vector set (the
 // rows of index when given); false when interrupted.
 bool fillDissMatrixUpper(VectorSet* vectors, float** rows, const NumVector<int>& index);
+// The whole matrix of every vector: the part above the diagonal, mirrored
+// below it, zeros on it; false when interrupted.
+bool fillDissMatrixFull(VectorSet* vectors, float** rows);
 struct UpperMatrix;
 bool fillDissMatrixUpper(VectorSet* vectors, UpperMatrix& m);
 // make pca: principal-component score columns of a table (vkmakepca.cpp).

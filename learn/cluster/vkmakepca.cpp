@@ -334,13 +334,9 @@ int makeWeights() {
     if (n > 0) {
       owned = reinterpret_cast<float**>(new0_mt(n, n, sizeof(float)));
       if (!owned) return 0;
-      if (!fillDissMatrixUpper(vs.get(), owned, NumVector<int>())) {
+      if (!fillDissMatrixFull(vs.get(), owned)) {
         free_mt(owned);
         return 1;
-      }
-      for (int i = 0; i < n; i++) {
-        owned[i][i] = 0;
-        for (int k = i + 1; k < n; k++) owned[k][i] = owned[i][k];
       }
     }
     D = owned;

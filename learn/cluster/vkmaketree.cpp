@@ -175,6 +175,16 @@ bool fillDissMatrixUpper(VectorSet* vectors, float** rows, const NumVector<int>&
   return true;
 }
 
+bool fillDissMatrixFull(VectorSet* vectors, float** rows) {
+  if (!fillDissMatrixUpper(vectors, rows, NumVector<int>())) return false;
+  const int n = vectors->nofVectors;
+  for (int i = 0; i < n; i++) {
+    rows[i][i] = 0;
+    for (int k = i + 1; k < n; k++) rows[k][i] = rows[i][k];
+  }
+  return true;
+}
+
 bool fillDissMatrixUpper(VectorSet* vectors, UpperMatrix& um) {
   int m = um.n;
   rdots("Calculating distance matrix", progressStep(static_cast<long long>(m) * (m - 1) / 2));
@@ -328,13 +338,9 @@ int vkMakeClustering(S_VATB* t) {
         keptSize = R > N ? R : N;
         keptRows = reinterpret_cast<float**>(new0_mt(keptSize, keptSize, sizeof(float)));
         if (!keptRows) return 0;
-        if (!fillDissMatrixUpper(vs.get(), keptRows, NumVector<int>())) {
+        if (!fillDissMatrixFull(vs.get(), keptRows)) {
           free_mt(keptRows);
           return 1;
-        }
-        for (int i = 0; i < N; i++) {
-          keptRows[i][i] = 0;
-          for (int k = i + 1; k < N; k++) keptRows[k][i] = keptRows[i][k];
         }
         ok = dc->setMatrix(N, keptRows);
       } else {
