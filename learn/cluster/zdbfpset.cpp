@@ -118,27 +118,20 @@ double ZdbFP_VS::diss(int i, int j) const {
   return tanimoto(a, weighted ? bitWeights[i] : 0, b, weighted ? bitWeights[j] : 0);
 }
 
-void ZdbFP_VS::fillDissRow(int i, double* row, int start, int count) const {
+template <class T>
+void ZdbFP_VS::dissRow(int i, T* row, int start, int count) const {
   uint32_t a[kWords];
   const bool have = wordsOf(i, a);
   const bool weighted = !bitWeights.isNull();
   const int wa = weighted && have ? bitWeights[i] : 0;
   for (int k = start; k < start + count; k++) {
     const uint32_t* b = have ? chunkAt(k) : nullptr;
-    row[k] = b ? tanimoto(a, wa, b, weighted ? bitWeights[k] : 0) : 1.0;
+    row[k] = static_cast<T>(b ? tanimoto(a, wa, b, weighted ? bitWeights[k] : 0) : 1.0);
   }
 }
 
-void ZdbFP_VS::fillDissRow(int i, float* row, int start, int count) const {
-  uint32_t a[kWords];
-  const bool have = wordsOf(i, a);
-  const bool weighted = !bitWeights.isNull();
-  const int wa = weighted && have ? bitWeights[i] : 0;
-  for (int k = start; k < start + count; k++) {
-    const uint32_t* b = have ? chunkAt(k) : nullptr;
-    row[k] = static_cast<float>(b ? tanimoto(a, wa, b, weighted ? bitWeights[k] : 0) : 1.0);
-  }
-}
+void ZdbFP_VS::fillDissRow(int i, double* row, int start, int count) const { dissRow(i, row, start, count); }
+void ZdbFP_VS::fillDissRow(int i, float* row, int start, int count) const { dissRow(i, row, start, count); }
 
 void ZdbFP_VS::accelerateDiss(bool on) {
   if (!on) {

@@ -58,6 +58,9 @@ public:
   int stored() const { return chunks; }
 
 private:
+  // fillDissRow for either element type.
+  template <class T>
+  void dissRow(int i, T* row, int start, int count) const;
   // The words of vector j through the store's buffer, read in runs of a
   // buffer so that rising j cost one read per buffer; null past the store.
   const uint32_t* chunkAt(int j) const;
