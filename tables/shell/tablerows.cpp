@@ -416,6 +416,15 @@ bool rowQualifies(const S_VATB* t, int i, unsigned int rowBits) {
   return rowBits == 0 || (t->ms && (static_cast<unsigned int>(t->ms[i]) & rowBits));
 }
 
+// The column that column h of source fills: the same position (mode 0) or
+// the column of its name (mode 1, byName); -1 for none.
+int destinationColumn(const KivTable& source, int h, int mode, const KivMap<KivString, int>& byName) {
+  if (mode == 0) return h;
+  if (mode != 1 || h >= source.names.size()) return -1;
+  KivMap<KivString, int>::ConstIterator it = byName.find(source.names[h]);
+  return it != byName.end() ? it.value() : -1;
+}
+
 }  // namespace
 
 unsigned int VekTable::selectionRowexMask(unsigned int* andMask, unsigned int rowBits) const {
@@ -523,13 +532,7 @@ bool VekTable::addTableRows(const KivTable& source, int mode, int position) {
   const KivMap<KivString, int> byName = mode == 1 ? columnNameSearch() : KivMap<KivString, int>();
   bool inBuffer = isInBuffer();
   for (int h = 0; h < source.columnCount(); h++) {
-    int d = -1;
-    if (mode == 0) {
-      d = h;
-    } else if (mode == 1 && h < source.names.size()) {
-      KivMap<KivString, int>::ConstIterator it = byName.find(source.names[h]);
-      if (it != byName.end()) d = it.value();
-    }
+    const int d = destinationColumn(source, h, mode, byName);
     if (!isColumn(d) || isProtected(t, d)) continue;
     const KivVariant& cells = source.columns[h].values;
     for (int i = 0; i < n; i++) {
@@ -548,13 +551,7 @@ bool VekTable::setTableRows(const KivTable& source, const NumVector<int>& rows, 
   const KivMap<KivString, int> byName = mode == 1 ? columnNameSearch() : KivMap<KivString, int>();
   bool inBuffer = isInBuffer();
   for (int h = 0; h < source.columnCount(); h++) {
-    int d = -1;
-    if (mode == 0) {
-      d = h;
-    } else if (mode == 1 && h < source.names.size()) {
-      KivMap<KivString, int>::ConstIterator it = byName.find(source.names[h]);
-      if (it != byName.end()) d = it.value();
-    }
+    const int d = destinationColumn(source, h, mode, byName);
     // Refreshing rows in place writes their keys as they are: unlike a
     // row insertion, the key and auto-number columns are not protected.
     if (!isColumn(d)) continue;
