@@ -41,8 +41,8 @@ KivString formatByLineFeed(const KivString& text) {
 
 // The chemical argument of the match functions: a chemical blob or NULL.
 // 1 to go on, 0 for NULL or empty (nothing set), -1 with the error set.
-int matchChemical(sqlite3_context* c, sqlite3_value* v, Chemical& out) {
-  if (!sqliteGetChemical(v, out)) {
+int matchChemical(sqlite3_context* c, sqlite3_value* v, Chemical& out, KivVariant* decoded = nullptr) {
+  if (!sqliteGetChemical(v, out, decoded)) {
     sqliteResultError(c, "unsupported mol argument");
     return -1;
   }
@@ -197,16 +197,11 @@ void molmatch_clear_defFunc(sqlite3_context* c, int, sqlite3_value**) {
 }
 
 void molmatch_defFunc(sqlite3_context* c, int, sqlite3_value** v) {
-  // The value as matchChemical reads it, kept whole for a hit's row.
-  KivVariant whole = sqliteValueToVariant(v[0], true);
+  // The decoded value is kept whole for a hit's row.
+  KivVariant whole;
   Chemical m;
-  if (whole.type() == KV_Chemical) {
-    m = whole.toChemical();
-  } else if (whole.type() != KV_Null) {
-    sqliteResultError(c, "unsupported mol argument");
-    return;
-  }
-  const int k = m.isNull() || m->nAtoms() == 0 ? 0 : 1;
+  const int k = matchChemical(c, v[0], m, &whole);
+  if (k < 0) return;
   multi_match_data_t* mm = static_cast<multi_match_data_t*>(sqlSlot(c, kSlotMolmatch));
   if (!mm) {
     sqliteResultError(c, "default fpmatch arguments not specified. Call molmatch_set_def");

@@ -218,9 +218,10 @@ bool sqliteGetChemicalFromAnything(sqlite3_value* value, Chemical& out) {
   return false;
 }
 
-bool sqliteGetChemical(sqlite3_value* value, Chemical& out) {
+bool sqliteGetChemical(sqlite3_value* value, Chemical& out, KivVariant* decoded) {
   out = Chemical();
   KivVariant v = sqliteValueToVariant(value, true);
+  if (decoded) *decoded = v;
   if (v.type() == KV_Chemical) {
     out = v.toChemical();
     return true;

@@ -32,8 +32,9 @@ KivString sqliteGetText(sqlite3_value* value);
 // A chemical blob, molfile text (a line feed), SMILES/SMARTS text, or
 // NULL/empty text (the empty chemical). False for anything else.
 bool sqliteGetChemicalFromAnything(sqlite3_value* value, Chemical& out);
-// True for a chemical blob or NULL; out is empty unless it was a chemical blob.
-bool sqliteGetChemical(sqlite3_value* value, Chemical& out);
+// True for a chemical blob or NULL; out is empty unless it was a chemical
+// blob. The decoded value goes to decoded when given.
+bool sqliteGetChemical(sqlite3_value* value, Chemical& out, KivVariant* decoded = nullptr);
 // True for a key blob or NULL (out then the null set).
 bool sqliteGetMolkey(sqlite3_value* value, KivBitSet& out);
 // A key read from its stored bytes: bits and words of the bit set (bits
