@@ -551,7 +551,8 @@ int vkRead() {
   return r;
 }
 
-// Programs without the display library have no graphics-object readers:
+// Programs without the display library have no graphics-object readers
+// (for read grob and the g sections of all-files alike):
 // "[2796] not supported in this configuration" (graphics/grob/rdgrob.cpp,
 // graphics/grob/wavefrontmtl.cpp and graphics/grob/readtexture.cpp define the
 // readers; their library asks the linker for them).
