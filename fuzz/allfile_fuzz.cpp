@@ -3,9 +3,11 @@
 // file; the rest is the text. Every section of any kind word, name and
 // body is read or refused; afterwards the file's buffer is closed (the
 // caller's buffer is its own again), section mode is off, every table
-// made has columns of its row count whose string cells exist, and every
-// variable the text made is deleted again. Seeds: the writers' text form
-// of every kind, dotted tables, renamed and busy names.
+// made has columns of its row count whose string cells exist, sequences,
+// alignments and graphics objects are whole, and every variable the text
+// made is deleted again. Seeds: the writers' text form of every kind,
+// dotted tables, renamed and busy names, sequence, alignment, graphics
+// object and variable sections (the last refused: there is no object).
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -19,9 +21,11 @@
 #include "engine/shell/vars/vkvars.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/util/inbuffer.h"  // bstropen
+#include "fuzz/fuzzgrob.h"
 #include "fuzz/fuzzhome.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
+#include "fuzz/seqcheck.h"
 #include "fuzz/tablecheck.h"
 #include "fuzz/showtextseeds.h"
 
@@ -43,6 +47,12 @@ void deleteUserVariables() {
   vkbfuzz::emptyStore(&sh->nTables, &sh->nSysTables, [](int i) { dtTable(i, 0); });
   vkbfuzz::emptyValueStores();
   vkbfuzz::emptyStore(&sh->nSarrays, &sh->nSysSarrays, dtSarray);
+  vkbfuzz::dropSequencesAndAlignments();
+  vkbfuzz::emptyStore(&sh->nGrobs, &sh->nSysGrobs, [](int i) { dtGrob(i, nullptr); });
+}
+
+void checkGrobs() {
+  for (int i = sh->nSysGrobs; i < sh->nGrobs; i++) vkbfuzz::checkGrob(sh->vagrob[i].name, false);
 }
 
 }  // namespace
@@ -54,6 +64,10 @@ VKB_FUZZ_SEEDS(out) {
   out.add("dotted", std::string("\x01") + "#>I T.a\n 1\n 2\n#>R T.b\n 1.5\n 2.5\n#>S U.c\nx\n#>I U.d\n 1\n 2\n");
   out.add("buffer", std::string("\x03") + "#>i\n#>i \n 4\n#>l l_a\nyes\n#>M m_a\n1 2\n3 4\n#>xyz q\n");
   out.add("busy", std::string("\x01") + "#>i i_x\n 1\n#>I i_x.a\n 1\n");
+  out.add("seqali", std::string("\x00") + "#>seq s1\n>s1\nACDEFGHIKL\n#>seq s2\n>s2\nACDEGHIKL\n#>ali aa\n"
+                                        "# Consensus   ACDE.GHIKL\ns1            ACDEFGHIKL\ns2            ACDE-GHIKL\n\n");
+  out.add("grob", std::string("\x02") + "#>g g1\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n#>g g2\n1 0 0 0\n2 1 0 0\n1 2\n");
+  out.add("variable", std::string("\x00") + "#>var def\nva psi  + n       2  gly  a1 def   0    1   -60.0\n#>i i_a\n 1\n");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -78,6 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (sh->gbfibf || sh->sectionMode) abort();
   }
   vkbfuzz::checkTables();
+  vkbfuzz::checkSequences();
+  vkbfuzz::checkAlignments();
+  checkGrobs();
   deleteUserVariables();
   return 0;
 }

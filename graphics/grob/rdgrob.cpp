@@ -258,6 +258,9 @@ int readNamed(const char* name, const char* file, bool off, bool wavefront, bool
   if (name) var = name;
   else if (const char* option = geopst(cm_name)) var = option;
   if (var.empty()) var = makeVekName(base.isEmpty() ? "grob" : base.c_str(), -1, MKNAME_VALID | MKNAME_UNIQUE);
+  // A section of an all-file is already the input buffer: no file is
+  // opened, so there is none to judge or to sniff.
+  if (sh->sectionMode) return readOwnForm(var, file);
   // Before the type is sniffed from the first bytes: a page's refused file
   // is neither opened nor inflated nor named in a reader's message.
   if (!pageMayRead(file)) return 0;

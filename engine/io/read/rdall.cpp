@@ -21,8 +21,11 @@
 #include "engine/io/read/rdmatrix.h"    // rdMatrix, rdProfile, rdMacro
 #include "engine/io/read/rdscalars.h"   // rdInteger … rdPref
 #include "engine/io/read/rdpdb.h"
+#include "graphics/grob/rdgrob.h"  // rdGrob; without the display library, vkread.cpp's stand-in
 #include "engine/shell/interp/cmwords.h"
-#include "engine/shell/interp/interp_pending.h"  // notSupported, vkBuild
+#include "engine/maps/rdvariable.h"
+#include "engine/sequence/align/seqreaders.h"  // rdSequence
+#include "engine/shell/interp/interp_pending.h"  // vkBuild
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/tablecols.h"  // rdSarray
@@ -133,12 +136,10 @@ int readSection(int code, const std::string& name, const Context& c) {
       std::memcpy(sh->gbfina, kept, sizeof kept);
       return ok;
     }
-    // Sequences, alignments, graphics objects and variable files have
-    // their readers in subsystems not built here.
-    case K_SEQUENCE:
-    case K_ALIGNMENT:
-    case K_GROB:
-    case K_VARIABLES: return notSupported();
+    case K_SEQUENCE: return rdSequence(24);
+    case K_ALIGNMENT: return rdSequence(25);
+    case K_GROB: return rdGrob(name.c_str(), nullptr);
+    case K_VARIABLES: return rdVariable();
     default: return wrer("[2321] can't read this");
   }
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "chem/shell/molobjread.h"  // rdMol
+#include "engine/forcefield/energy/colortable.h"  // rd_krcd
 #include "engine/forcefield/energy/compmatrix.h"
 #include "engine/functions/text/fileopen.h"  // vkuopen, kRowPipeMagic
 #include "engine/functions/objects/vekname.h"
@@ -136,7 +137,9 @@ S_CMWD* fileArray() {
 
 // ---- kinds -----------------------------------------------------------------
 
-int unsupported(const S_READCTX&) { return notSupported(); }
+// The colour table is always parsed from the built-in colour text, so a
+// file name given after the kind is not opened.
+int colors(const S_READCTX&) { return rd_krcd(0); }
 
 int unixOutput(const S_READCTX&, S_CMWD* word) {
   int type = 0;
@@ -365,7 +368,7 @@ int table(const S_READCTX& c);  // below
 // Every kind of the command's vocabulary; the unix kind is handled apart
 // (it needs its word).
 const S_READKIND kKinds[] = {
-    {cm_color, unsupported},       {cm_model, model},            {cm_alignment, alignment},  
+    {cm_color, colors},            {cm_model, model},            {cm_alignment, alignment},
     {cm_audio, audio},             {cm_column, column},          {cm_comp_matrix, compMatrix},
     {cm_conf, conformation},       {cm_csd, csd},                {cm_database, database},
     {cm_distance, distance},       {cm_drestraint, drestraint},  {cm_factor, factor},
@@ -548,7 +551,8 @@ int vkRead() {
   return r;
 }
 
-// Programs without the display library have no graphics-object readers:
+// Programs without the display library have no graphics-object readers
+// (for read grob and the g sections of all-files alike):
 // "[2796] not supported in this configuration" (graphics/grob/rdgrob.cpp,
 // graphics/grob/wavefrontmtl.cpp and graphics/grob/readtexture.cpp define the
 // readers; their library asks the linker for them).

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>  // usleep
+
 #include "engine/io/write/colorlookup.h"
 #include "engine/io/write/epsshared.h"
 #include "engine/io/write/plotarea.h"
@@ -20,7 +22,9 @@
 #include "engine/io/write/plotstate.h"
 #include "engine/projectfile/outfile.h"
 #include "engine/shell/interp/cmwords.h"
-#include "engine/shell/interp/interp_pending.h"  // notSupported, rd_krcd
+#include "engine/forcefield/energy/colortable.h"  // rd_krcd
+#include "engine/shell/interp/guistate.h"  // guiReady, vkControlGui
+#include "engine/shell/interp/interp_pending.h"  // rdgfll
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/scratch.h"
@@ -28,6 +32,7 @@
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/interp/vocabulary.h"
 #include "engine/shell/vars/vkvars.h"
+#include "engine/util/rdots.h"  // vxWaitForGUI
 #include "engine/util/vkalloc.h"
 
 PlotData plotData;
@@ -435,6 +440,61 @@ int writeFile(const std::string& title, bool area) {
   return 1;
 }
 
+// Step 22: the plot handed to a desktop GUI instead of a file; the texts
+// stay here until the next hand-off, since the GUI reads them after the
+// command. Waits until the GUI has taken the plot. 1.
+std::string guiFile, guiTitle, guiXname, guiYname, guiAction;
+
+int handToGui(const std::string& title, const S_VAMT* area) {
+  S_PLOT_STATE& p = plotState;
+  PlotData& d = plotData;
+  d.area = static_cast<char>(p.vxArea);
+  if (area) {
+    const S_PLOT_AREA& a = plotAreaState;
+    d.matrix = area->mt;
+    d.columns = area->cols;
+    d.rows = area->rows;
+    d.transparent = static_cast<char>(a.transparent);
+    d.transparencyFrom = a.tfrom;
+    d.transparencyTo = a.tto;
+  } else {
+    d.x = p.x;
+    d.y = p.y;
+    d.npt = p.npt;
+    d.nptx = p.nptx;
+    guiAction = p.napv;
+    d.action = &guiAction[0];
+    dtSarray_(d.labels, d.nlabels);
+    d.labels = nullptr;
+    d.nlabels = 0;
+    if (p.napt && !(d.labels = cpSarray_(p.napt, p.npt))) return 0;
+    if (d.labels) d.nlabels = p.npt;
+    d.serLabels = p.serLabels;
+    d.color = p.ikr;
+  }
+  const char* file = gecmfi("def");
+  guiFile = file ? file : "def";
+  guiTitle = title;
+  guiXname = p.Xname;
+  guiYname = p.Yname;
+  d.file = &guiFile[0];
+  d.title = &guiTitle[0];
+  d.xname = &guiXname[0];
+  d.yname = &guiYname[0];
+  const char* comments[4] = {p.s_x1, p.s_y1, p.s_x2, p.s_y2};
+  for (int i = 0; i < 4; i++) d.comments[i] = comments[i];
+  d.xgrid = static_cast<char>(p.vx_xgrid);
+  d.ygrid = static_cast<char>(p.vx_ygrid);
+  d.reserved = 0;
+  vxWaitForGUI = 1;
+  vkControlGui("plot", "");
+  while (vxWaitForGUI) {
+    if (sh->graphicsActive) rdgfll();
+    usleep(20000);
+  }
+  return 1;
+}
+
 }  // namespace plotcmd
 
 using namespace plotcmd;
@@ -453,9 +513,13 @@ int vkPlot() {
   p.vxLink = gecmop(cm_link);
   p.vxArea = gecmop(cm_area);
   p.vx_frame = !gecmop(cm_frame);
-  // There is no desktop GUI to hand the plot to: waiting for one would
-  // hang the browser's thread.
-  if (gecmop(cm_gui)) return notSupported();
+  // Only a desktop GUI takes the word gui; without one (the plug-in has
+  // none) it stays in the command and the plot goes to its file.
+  bool toGui = false;
+  if (guiReady() && gecmop(cm_gui)) {
+    if (warnOn()) wrwarn(" Warning> 'gui' option is not fully supported.\n");
+    toGui = true;
+  }
   p.Yratio = p.vxLink ? 1 : settingReal("PLOT.Yratio", 0.8);
   const S_VAMT* areaMatrix = nullptr;
   if (p.vxArea) {
@@ -483,6 +547,7 @@ int vkPlot() {
   std::string title;
   if (p.vxArea) {
     if (!plotAreaSetup(areaMatrix, &title)) return 0;
+    if (toGui) return handToGui(title, areaMatrix);
     return writeFile(title, true);
   }
   Numbers t;
@@ -497,6 +562,7 @@ int vkPlot() {
   if (!drawingDefaults()) return 0;
   if (!readdata()) return 0;
   if (p.A == 0) p.vx_ll_regression = 0;
+  if (toGui) return handToGui(title, nullptr);
   return writeFile(title, false);
 }
 

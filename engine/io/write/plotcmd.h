@@ -9,8 +9,8 @@
 // error message.
 int vkPlot();
 
-// What a desktop GUI would be given of a plot. This system has none; the
-// record is kept so that start-up can clear it.
+// What a desktop GUI is given of a plot by the word gui (only while a GUI
+// is ready: the plug-in has none, and then the plot goes to its file).
 struct PlotData {
   char area;
   char* file;

@@ -1,7 +1,7 @@
 // The show command: where its output goes (the shell's stream, standard
 // output, or a capture file whose text ends in a string variable), the
 // words that end it at once, the noun listings and the loop over the value
-// arguments. Rows whose listings are not built answer not supported.
+// arguments.
 #include "engine/functions/science/smalldisplay.h"  // shParray
 #include "engine/io/write/show.h"
 
@@ -27,6 +27,7 @@
 #include "engine/io/write/showlines.h"
 #include "engine/io/write/showmap.h"
 #include "engine/io/write/showseq.h"
+#include "engine/io/write/showstack.h"
 #include "engine/io/write/showsurface.h"
 #include "engine/io/write/showtext.h"
 #include "engine/objects/model/objtree.h"
@@ -227,7 +228,7 @@ int nounListings(const Modes& md, bool* ends) {
     return end(oneOrList(sh->vaiiay, sh->nIarrays, sh->nSysIarrays, cm_iarray,
                          [&](S_VAIIAY* a) { return shIarray(a, md.number); }));
   if (given(cm_integer) && noArguments()) r = lsKeywordClass(cm_integer);
-  if (given(cm_key) && noArguments()) r = notSupported();
+  if (given(cm_key) && noArguments()) r = lsKeywordClass(cm_key);
   if (given(cm_label) && noArguments()) r = lsKeywordClass(cm_label);
   if (given(cm_library)) r = showLibrary();
   if (given(cm_link)) r = shLink();
@@ -275,7 +276,7 @@ int nounListings(const Modes& md, bool* ends) {
     r = oneOrList(sh->vastay, sh->nSarrays, sh->nSysSarrays, cm_sarray,
                   [&](S_VASTAY* a) { return shSarray(a, md.options); });
   if (given(cm_segment)) r = shSegment();
-  if (given(cm_stack)) r = notSupported();
+  if (given(cm_stack)) r = shStack();
   if (given(cm_string) && noArguments()) r = lsKeywordClass(cm_string);
   if ((given(cm_sequence) || given(cm_swiss)) && noArguments())
     for (int i = 0; i < sh->nSequences && !sh->pagerStop; i++) {

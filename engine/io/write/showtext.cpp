@@ -1,20 +1,31 @@
 // The shell's text form of values ("#>" kind word, name, body): one value
-// by kind (shAll), the arrays, matrices and macros, tables in the "#>T"
-// form and as delimited text, and long strings in terminal pages. Reals of
+// by kind (shAll), the arrays (also the columns an indexed database keeps
+// in its files), matrices and macros, tables in the "#>T" form and as
+// delimited text, and long strings in terminal pages. Reals of
 // the scalar kind and of matrices are written by dtoa, those of arrays and
 // cells by "%g"; both always carry a point or an exponent, so a reader
 // takes them back as reals.
 #include "engine/functions/science/smalldisplay.h"  // shParray
 #include "engine/io/write/showtext.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "chem/commands/reactcmd.h"  // shTableReaction
 #include "engine/io/write/showcolumns.h"
+#include "engine/io/write/showmap.h"
+#include "engine/projectfile/wrgrob.h"
+#include "engine/shell/vars/indexheader.h"
+#include "engine/shell/vars/vsarray.h"
+#include "engine/util/byteorder.h"
 #include "engine/io/write/showseq.h"
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/environ.h"
@@ -86,9 +97,60 @@ std::string gText(int spec, double value) {
   return dspectoa_c(spec, buffer, kRealText, "%g", value);
 }
 
-// A column kept in an indexed database (count -1) needs the database link,
-// which nothing makes before the indexed-file readers land.
-int databaseColumn() { return notSupported(); }
+// ---- columns kept in an indexed database (count -1)
+
+// The values of an integer column: one block of its table's row count at
+// the field's offset in the index file, big-endian elements of the width
+// its kind gives (0 unsigned 8-bit, 1 signed 16-bit, 2 signed 32-bit).
+// The index file comes from outside: a block that is not wholly inside it
+// is a failed read.
+int databaseIntegers(const S_VAIIAY* a, unsigned long long number) {
+  S_VTVIEW v;
+  if (!vtViewOf(a, nullptr, &v)) return wrer("[2712] vek-absurd");
+  const int kind = v.field->kind;
+  if (kind < 0 || kind > 2) return wrer("[2712] vek-absurd");
+  const int width = kind == 0 ? 1 : kind == 1 ? 2 : 4;
+  const char* path = v.header->indexPath;
+  int fd = vtOpenFile(path, "index file \"%s\" not found");
+  if (fd < 0) return 0;
+  const long long n = static_cast<long long>(v.rows) * width, from = v.field->dataOffset;
+  struct stat st;
+  std::vector<unsigned char> block(static_cast<size_t>(n > 0 ? n : 1));
+  bool ok = fstat(fd, &st) == 0 && from >= 0 && from <= st.st_size && n <= st.st_size - from &&
+            readAt(fd, block.data(), n, from) == n;
+  close(fd);
+  if (!ok) return wrer("[2713] while reading index file \"%s\" ", path);
+  for (int i = 0; i < v.rows; i++) {
+    const unsigned long long u = bigEndian(block.data() + static_cast<size_t>(i) * width, width);
+    const int value = kind == 0   ? static_cast<int>(u)
+                      : kind == 1 ? static_cast<int16_t>(static_cast<uint16_t>(u))
+                                  : static_cast<int32_t>(static_cast<uint32_t>(u));
+    if (number & KF_number) wrou("  %d  %d\n", i + 1, value);
+    else wrou("  %d\n", value);
+  }
+  return 1;
+}
+
+// The texts of a string column, one entry of the index file per row, each
+// read from the data file the entry names (kept open while the rows stay
+// in it) and written as it is.
+int databaseTexts(const S_VASTAY* a) {
+  S_VTREADER r;
+  if (!vtOpenReader(&r, a, nullptr)) return 0;
+  const std::string full = std::string("[2735] while reading index file \"") + r.view.header->indexPath + "\" ";
+  int ok = 1;
+  for (int i = 0; i < r.view.rows && !stopped(); i++) {
+    char* text = vtReadElement(&r, i + 1, full.c_str());
+    if (!text) {
+      ok = 0;
+      break;
+    }
+    wrou("%s\n", text);
+    bfree(text);
+  }
+  vtCloseReader(&r);
+  return ok;
+}
 
 // The kind word and name of a header; bare: the name after its dot only.
 void header(const char* kind, const char* name, int bare) {
@@ -303,7 +365,7 @@ using namespace showtext;
 int shIarray(const S_VAIIAY* a, unsigned long long number) {
   if (!a || hidden(a)) return 1;
   wrou("#>I %s\n", nameOf(a, ""));
-  if (a->size == -1) return databaseColumn();
+  if (a->size == -1) return databaseIntegers(a, number);
   for (int i = 0; i < a->size && !stopped(); i++) {
     if (number & KF_number) wrou("  %d  %d\n", i + 1, a->pt[i]);
     else wrou("  %d\n", a->pt[i]);
@@ -328,7 +390,7 @@ int shRarray(const S_VADBAY* a, unsigned long long number) {
 int shSarray(const S_VASTAY* a, unsigned long long options) {
   if (!a || hidden(a) || (!a->pt && a->size != 0)) return 0;
   wrou("#>S %s\n", nameOf(a, "string_array"));
-  if (a->size == -1) return databaseColumn();
+  if (a->size == -1) return databaseTexts(a);
   bool quoted = (options & KF_full) || settingOn("l_showSpecialChar");
   bool numbered = options & KF_number;
   for (int i = 0; i < a->size && !stopped(); i++) {
@@ -455,9 +517,10 @@ int shAll(const void* record, int type, int bare) {
       return wrou("\"%s\"\n", current), 1;
     }
     case WD_PARRAY: return shParray(static_cast<const S_VAPTAY*>(record), 0);
-    // Maps and graphics objects have writers of later subsystems.
-    case WD_MAP:
-    case WD_GROB: return notSupported();
+    case WD_MAP: return shMap(static_cast<const S_VAMP*>(record), nullptr);
+    case WD_GROB:
+      wrou("#>g %s\n", name);
+      return wrGrob(const_cast<S_VAGROB*>(static_cast<const S_VAGROB*>(record)));
     default:
       if (type == WD_MACRO) {
         wrou("#>mac %s\n", name);

@@ -453,6 +453,21 @@ int ls_find(const char* pattern, const unsigned char* classes) {
   return 1;
 }
 
+// The bound keys: name and command text; a line end that closes the text
+// is shown as "\n" so that the line stays one line.
+int lsKey() {
+  for (int k = 0; k < S_VKSHELL_::VK_N_KEYS; k++) {
+    const char* text = sh->keyText[k];
+    if (!text || !*text) continue;
+    size_t n = std::strlen(text);
+    if (text[n - 1] == '\n')
+      wrou(" %-8s %.*s\\n\n", sh->keyName[k], static_cast<int>(n - 1), text);
+    else
+      wrou(" %-8s %s\n", sh->keyName[k], text);
+  }
+  return 1;
+}
+
 int lsKeywordClass(int keyword) {
   ListMode m = modeOf(0);
   switch (keyword) {
@@ -469,6 +484,7 @@ int lsKeywordClass(int keyword) {
     case cm_matrix: return lsClass(kMatrices, m);
     case cm_map: return lsClass(kMaps, m);
     case cm_grob: return lsClass(kGrobs, m);
+    case cm_key: return lsKey();
     default: return 0;
   }
 }

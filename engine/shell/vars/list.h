@@ -11,7 +11,8 @@ int vkList();
 int ls_find(const char* pattern, const unsigned char* classes);
 // The listing of one class by its keyword, as list <class> writes it:
 // alias, macro, integer, real, string, label, logical, iarray, rarray,
-// sarray, matrix, map, grob. 1, or 0 for another keyword.
+// sarray, matrix, map, grob, key (the bound keys). 1, or 0 for another
+// keyword.
 int lsKeywordClass(int keyword);
 // The summary written to a pipe instead of a binary project. 1, or 0 when
 // the object listing fails.

@@ -3,7 +3,8 @@
 // pattern index of 5 records, FASTA and SWISS-PROT indexes made by hand,
 // broken files) and those the FASTA and SWISS-PROT writers write: the tables and records made, the table name, the file search,
 // every message, the database checks and the database option, the
-// searches of the columns, page input, and the entry positions and texts.
+// searches of the columns, page input, the columns shown from the files,
+// and the entry positions and texts.
 #include "tables/indexed/inxread.h"
 
 #include <fcntl.h>
@@ -336,6 +337,43 @@ TEST_F(InxReadTest, PageInput) {
   // The console takes the stored directory.
   run(("read index \"" + priv + "absolute.inx\"\n").c_str());
   EXPECT_NE(reported.find("[2491] cannot find data file /nonexistent/sd3.sdf "), std::string::npos) << reported;
+}
+
+// Shown, a column the database keeps in its files is read from there: the
+// integers of every width from their block of the index file, the texts
+// entry by entry from the database file; a file cut short or gone is
+// reported.
+TEST_F(InxReadTest, ShowReadsTheColumnsFromTheFiles) {
+  setLogical("l_info", 0);
+  run("read index \"sd3all.inx\"\n");
+  ASSERT_NE(table("sd3all"), nullptr) << reported;
+  const Script scripts[] = {
+      {"show sd3all.COUNT\n", "#>I sd3all.COUNT\n  7\n  -4\n  12\n", nullptr},
+      {"show number sd3all.COUNT\n", "#>I sd3all.COUNT\n  1  7\n  2  -4\n  3  12\n", nullptr},
+      {"show sd3all.N\n", "#>I sd3all.N\n  2\n  3\n  1\n", nullptr},
+      {"show sd3all.ID sd3all.NAME\n", "#>S sd3all.ID\nalpha\nbeta\ngamma\n#>S sd3all.NAME\nbenzene ring\ntoluene\nxylene\n",
+       nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+  // Without the index's blocks and entries.
+  const std::string whole = readFile(path("sd3all.inx"));
+  // The last byte of the COUNT block goes with the W, N and NAME blocks
+  // after it.
+  testshell::writeFile(path("sd3all.inx"), whole.substr(0, whole.size() - 40));
+  const Script cut[] = {
+      {"show sd3all.COUNT\n", "#>I sd3all.COUNT\n", "[2713] while reading index file \"sd3all.inx\" "},
+  };
+  CHECK_SCRIPTS(cut);
+  testshell::writeFile(path("sd3all.inx"), whole.substr(0, 120));
+  run("show sd3all.NAME\n");
+  EXPECT_NE(reported.find("while reading index file \"sd3all.inx\""), std::string::npos) << reported;
+  EXPECT_EQ(printed, "#>S sd3all.NAME\n");
+  testshell::writeFile(path("sd3all.inx"), whole);
+  ASSERT_EQ(std::remove(path("sd3.sdf").c_str()), 0);
+  const Script gone[] = {
+      {"show sd3all.ID\n", "#>S sd3all.ID\n", "database file \"sd3.sdf\" not found"},
+  };
+  CHECK_SCRIPTS(gone);
 }
 
 // Entry positions and texts through VekFileIndex.

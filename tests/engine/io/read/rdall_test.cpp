@@ -95,11 +95,12 @@ TEST_F(AllFileTest, Refusals) {
       {"#>xyz q\n1\n", "[2323] unrecognized section in #>xyz q of "},
       {"#>P p\n1\n", "[2321] can't read this"},
       {"#>map m\n1\n", "[2321] can't read this"},
-      // Kinds whose readers are not in this configuration.
-      {"#>seq s1\nACD\n", "[2796] not supported in this configuration"},
-      {"#>ali a1\n", "[2796] not supported in this configuration"},
-      {"#>g g1\n", "[2796] not supported in this configuration"},
-      {"#>var v\n", "[2796] not supported in this configuration"},
+      // Damaged sections of the kinds read by the sequence and variable
+      // readers: their own messages.
+      {"#>seq s1\n!!!! ::\n", "[3424] unrecognized sequence file format"},
+      {"#>ali a1\nxyz\n", "[2537] sequence xyz has zero length in alignment file "},
+      // Variables need an object to set.
+      {"#>var v\nva psi  + n       2  gly  a1 def   0    1   -60.0\n", "[2764] object not found"},
   };
   for (const auto& c : cases) {
     const std::string f = file("bad.txt", c.text);
@@ -113,10 +114,51 @@ TEST_F(AllFileTest, Refusals) {
 
 // A failing section stops the read; what earlier sections made stays.
 TEST_F(AllFileTest, EarlierSectionsStayAfterAFailure) {
-  const std::string f = file("part.txt", "#>i i_one\n 1\n#>P p\nx\n#>i i_two\n 2\n");
+  for (const char* bad : {"#>P p\nx\n", "#>seq s\n!!!! ::\n"}) {
+    run("delete i_one\n");
+    const std::string f = file("part.txt", std::string("#>i i_one\n 1\n") + bad + "#>i i_two\n 2\n");
+    run(("read all \"" + f + "\"\n").c_str());
+    EXPECT_EQ(integer("i_one"), 1) << bad;
+    EXPECT_EQ(typeOf("i_two"), WD_UNKNOWN) << bad;
+  }
+}
+
+// Sequence and alignment sections are read as sequence files, the
+// alignment named by its header; a variable section sets the variables of
+// the current object; the sections after them are read too.
+TEST_F(AllFileTest, SequenceAlignmentAndVariableSections) {
+  run("build string \"se ala gly\"\n");
+  ASSERT_NE(sh->cuob, nullptr) << reported;
+  const std::string f = file("sav.txt",
+                             "#>seq sq1\n>sq1\nACDEFGHIKL\n#>seq sq2\n>sq2\nACDEGHIKL\n"
+                             "#>ali aa\n# Consensus   ACDE.GHIKL\nsq1           ACDEFGHIKL\nsq2           ACDE-GHIKL\n\n"
+                             "#>var def\nva psi  + n       2  gly  a1 def   0    1   -60.0000000\n"
+                             "#>i i_after\n 9\n");
   run(("read all \"" + f + "\"\n").c_str());
-  EXPECT_EQ(integer("i_one"), 1);
-  EXPECT_EQ(typeOf("i_two"), WD_UNKNOWN);
+  EXPECT_EQ(reported, "");
+  int index = -1;
+  ASSERT_EQ(fnimna("sq1", &index), WD_SEQUENCE);
+  EXPECT_STREQ(sh->vase[index].se, "ACDEFGHIKL");
+  ASSERT_EQ(fnimna("sq2", &index), WD_SEQUENCE);
+  EXPECT_STREQ(sh->vase[index].se, "ACDEGHIKL");
+  ASSERT_EQ(fnimna("aa", &index), WD_ALIGNMENT);
+  const S_VAAL& a = sh->vaal[index];
+  ASSERT_EQ(a.nseq, 2);
+  EXPECT_EQ(a.length, 10);
+  EXPECT_STREQ(a.se[1]->name, "sq2");
+  EXPECT_EQ(a.al[1][4], -1);  // the gap
+  EXPECT_EQ(typeOf("aln"), WD_UNKNOWN);
+  run("show v_/2/psi\n");
+  EXPECT_NE(printed.find("va psi  + n       2  gly  a1 def   0    1   -60.0000000"), std::string::npos) << printed;
+  EXPECT_EQ(integer("i_after"), 9);
+}
+
+// From a page's script an all-file is opened only where the page gate
+// lets page input read.
+TEST_F(AllFileTest, PageInputReadsOnlyWhatTheGateAllows) {
+  run("read all \"/etc/hostname\"\n", CMFI_AUTO_STARTUP);
+  EXPECT_NE(reported.find("[3251]"), std::string::npos) << reported;
+  EXPECT_EQ(sh->sectionMode, 0);
 }
 
 // Dotted sections are gathered by their table part and assembled at the

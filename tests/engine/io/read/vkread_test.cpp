@@ -1,6 +1,7 @@
 // Tests of the read command through the command loop: its messages and the
 // syntax text line by line, the order of its words (mute, append, a table
 // word, a quoted name, numbers), kinds answered silently or not supported,
+// the colour table from its built-in text,
 // l_info put back on every way out, the readers it reaches (sarray with
 // input= and missing files, json, unix output) and the refusals for a web
 // page's script.
@@ -11,6 +12,8 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/forcefield/energy/colortable.h"  // nkr, kr
+#include "engine/io/write/colorlookup.h"        // vkfnkr
 #include "engine/shell/interp/cmfile.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/vkshell.h"
@@ -141,6 +144,22 @@ TEST_F(ReadCommandTest, PageScriptsAreRefused) {
   CHECK_SCRIPTS(scripts, CMFI_AUTO_STARTUP);
   run("read unix echo hi\nprint s_out\n", CMFI_AUTO_STARTUP);
   EXPECT_EQ(printed.find("hi"), std::string::npos) << printed;
+}
+
+// read color parses the built-in colour text, for the console and a page
+// alike: a file named after the kind is never opened (the page gate is
+// not asked), whatever it holds.
+TEST_F(ReadCommandTest, ColorReadsTheBuiltInColourText) {
+  testshell::writeFile(home + "/mine.clr", "color red #00ff00\ncolor\n");
+  for (int mode : {0, static_cast<int>(CMFI_AUTO_STARTUP)}) {
+    run(("read color \"" + home + "/mine.clr\"\nread color\n").c_str(), mode);
+    EXPECT_NE(reported.find(" Info>  127 colors and 19 graphic modes read from built-in vekclr\n"), std::string::npos)
+        << reported;
+    EXPECT_EQ(reported.find("Error"), std::string::npos) << reported;
+    EXPECT_EQ(nkr, 127) << mode;
+    EXPECT_EQ(vkfnkr("red"), 4) << mode;
+    EXPECT_FLOAT_EQ(kr[4].g, 0) << mode;
+  }
 }
 
 #ifdef VKB_CONSOLE

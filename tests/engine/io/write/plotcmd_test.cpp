@@ -2,8 +2,8 @@
 // default plot on Letter paper and its s_out, the default file name, how
 // the data arguments are read (two arrays, number, matrices by rows or by
 // columns, a ruler array first), labels against names, line words,
-// grids and frame, the errors and warnings of the command, the refused
-// gui word, page input writing only through the file gate, and every page
+// grids and frame, the errors and warnings of the command, the gui word
+// without a GUI, page input writing only through the file gate, and every page
 // rendered by ghostscript without an error; the plot module's array
 // copies.
 #include "engine/io/write/plotcmd.h"
@@ -161,12 +161,11 @@ TEST_F(PlotCmdTest, ErrorsOfTheCommand) {
       {"plot R_x R_y S_5 \"e7\"\n", "", "[2282] XYdata and Labels arrays should have equal lengths"},
       {"plot M_53 S_10 \"e8\"\n", "", "[2283] sarray of Labels cannot be used along with the matrix data input"},
       {"plot area \"e9\"\n", "", "[2272] Syntax: plot area M_data [...options...]"},
-      {"plot R_x R_y gui \"e10\"\n", "", "[2796] not supported in this configuration"},
   };
   CHECK_SCRIPTS(scripts);
   EXPECT_EQ(sOut(), "before");
   struct stat st;
-  for (const char* f : {"e1", "e2", "e3", "e4", "e5", "e6", "e7", "e8", "e9", "e10"})
+  for (const char* f : {"e1", "e2", "e3", "e4", "e5", "e6", "e7", "e8", "e9"})
     EXPECT_NE(stat((home + "/" + f + ".eps").c_str(), &st), 0) << f;
   // The plot box on the paper.
   setBox(0.5, 0, 0.6, 1);
@@ -329,6 +328,31 @@ TEST_F(PlotCmdTest, AppendContinuesThePage) {
   // The next plot without the word writes a new file.
   run("plot R_x R_y \"a1\"\n");
   EXPECT_EQ(readFile(home + "/a1.eps").find("showpage"), readFile(home + "/a1.eps").rfind("showpage"));
+}
+
+// Without a desktop GUI the word gui is not the plot's: it stays in the
+// command (the loop warns of it) and the plot goes to its file, as it
+// would without the word.
+TEST_F(PlotCmdTest, GuiWordWithoutAGuiWritesTheFile) {
+  for (const char* area : {"", "area "}) {
+    run("M_c = Matrix(2 3)\n");
+    const std::string data = *area ? "M_c" : "R_x R_y";
+    run(("plot " + std::string(area) + data + " \"plain\"\n").c_str());
+    EXPECT_EQ(reported, "") << area;
+    run(("plot " + std::string(area) + data + " gui \"plain2\"\n").c_str());
+    EXPECT_NE(reported.find("[97] redundant command    argument   gui"), std::string::npos) << reported;
+    EXPECT_EQ(reported.find("not fully supported"), std::string::npos) << reported;
+    EXPECT_EQ(sOut(), "plain2.eps") << area;
+    std::string with = readFile(home + "/plain2.eps"), without = readFile(home + "/plain.eps");
+    ASSERT_FALSE(without.empty()) << area;
+    // The title comment names the file; everything else is the same page.
+    size_t a = with.find("%%Title: plain2.eps\n"), b = without.find("%%Title: plain.eps\n");
+    ASSERT_NE(a, std::string::npos);
+    ASSERT_NE(b, std::string::npos);
+    with.replace(a, 20, "");
+    without.replace(b, 19, "");
+    EXPECT_EQ(with, without) << area;
+  }
 }
 
 // Page input writes only below the private directory, starts no viewer.

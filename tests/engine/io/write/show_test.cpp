@@ -1,7 +1,7 @@
 // Tests of the show command through the command loop: bare values, the
 // usage and argument errors, the capture into a string variable (and that
 // no capture file is left), standard output, term and undo, the string
-// pages; and the flag letters of values.
+// pages, the key and stack listings; and the flag letters of values.
 #include "engine/io/write/show.h"
 
 #include <dirent.h>
@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/objects/commands/keys.h"   // bindKeyText, findKey
+#include "engine/objects/model/objtree.h"
 #include "engine/shell/interp/cmfile.h"     // CMFI_AUTO_STARTUP
 #include "engine/shell/interp/interrupt.h"  // VEKfilename
 #include "engine/shell/interp/pagegate.h"
@@ -214,6 +216,90 @@ TEST_F(ShowTest, NounListings) {
       {"show molecule type\n", "", "[2694] show molecule type is not active"},
   };
   CHECK_SCRIPTS(scripts);
+}
+
+// The bound keys in key-table order, a text that ends a line shown with
+// a backslash and n.
+TEST_F(ShowTest, KeyListsTheBoundKeys) {
+  const char* defaults =
+      " Alt-D    # depth cueing\n Alt-E    # change grob wire color (next)\n"
+      " Alt-F    # full screen (=set window full)\n Alt-G    # gui (graphical user interface) \n"
+      " Alt-L    # change residueLabelStyle previous\n Ctrl-D   # depth cueing\n"
+      " Ctrl-E   # change grob/background solid color (next)\n Ctrl-F   # full screen (=set window full)\n"
+      " Ctrl-G   # gui (graphical user interface) \n Ctrl-L   # change residueLabelStyle next\n"
+      " Ctrl-U   # unclip\n Ctrl-X   # change grob style\n";
+  run("show key\n");
+  EXPECT_EQ(printed, defaults);
+  EXPECT_EQ(reported, "");
+  ASSERT_EQ(bindKeyText(findKey("Ctrl-F3"), "print 2\n"), 1);
+  ASSERT_EQ(bindKeyText(findKey("F5"), "print 1"), 1);
+  run("show key\n");
+  const std::string shown = printed;
+  EXPECT_EQ(shown.substr(0, 21), " F5       print 1\n Al") << shown;
+  EXPECT_NE(shown.find(" Alt-L    # change residueLabelStyle previous\n Ctrl-F3  print 2\\n\n Ctrl-D "),
+            std::string::npos)
+      << shown;
+  // With an argument left the listing is not run.
+  run("show key 3\n");
+  EXPECT_EQ(printed.find("F5"), std::string::npos) << printed;
+}
+
+// The conformations of the shell's stack with their deviations from the
+// current object computed first; the range; blocks of nine columns in a
+// listing 80 columns wide; atom masks counted.
+TEST_F(ShowTest, StackListsItsConformations) {
+  const Script empty[] = {{"show stack\n", "", " Warning> [2742] the stack is empty.."}};
+  CHECK_SCRIPTS(empty);
+  run("build string \"se ala gly ala\"\ncompare v_//phi\nset v_//phi -60.\nstore conf 1500.0\n"
+      "set v_//phi -90.\nstore conf -12.5\nset v_//phi -60.\n");
+  ASSERT_NE(sh->ak, nullptr) << reported;
+  const char* two =
+      "iconf>       1       2\nener>    999.9   -12.5\nrmsd>      0.0    30.0\nnaft>        1       1\n"
+      "nvis>        1       1\n\n";
+  const Script scripts[] = {
+      {"show stack\n", two, nullptr},
+      {"show stack 2 2\n", "iconf>       2\nener>    -12.5\nrmsd>     30.0\nnaft>        1\nnvis>        1\n\n", nullptr},
+      {"show stack 1\n", "iconf>       1\nener>    999.9\nrmsd>      0.0\nnaft>        1\nnvis>        1\n\n", nullptr},
+      // Past the stack: cut to its count; an empty range keeps its labels.
+      {"show stack 9\n", two, nullptr},
+      {"show stack 3 3\n", "iconf>\nener> \nrmsd> \nnaft> \nnvis> \n\n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+  // The deviations follow the object as it is now.
+  run("set v_//phi -90.\nshow stack\n");
+  EXPECT_NE(printed.find("rmsd>     30.0     0.0\n"), std::string::npos) << printed;
+
+  // Eighteen conformations with atom masks: two blocks of nine.
+  run("delete stack\nstore conf atom 1.0\n");
+  for (int i = 0; i < 17; i++) run("store conf 2.0\n");
+  run("show stack\n");
+  const std::string listing = printed;
+  EXPECT_NE(listing.find("iconf>       1       2       3       4       5       6       7       8       9\n"),
+            std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find("\n\niconf>      10      11      12      13      14      15      16      17      18\n"),
+            std::string::npos)
+      << listing;
+  size_t nat = listing.find("nat>  ");
+  ASSERT_NE(nat, std::string::npos) << listing;
+  int atoms = 0;
+  for (const S_AT* a = sh->cuob->firstMol->firstRes->firstAtom; a; a = a->next) atoms++;
+  char masked[16];
+  std::snprintf(masked, sizeof masked, " %7d", atoms);
+  EXPECT_EQ(listing.substr(nat + 6, 8), masked) << listing;
+  EXPECT_EQ(reported, "");
+}
+
+// The stack listing of an object of another kind is refused.
+TEST_F(ShowTest, StackOfAForeignObjectIsRefused) {
+  run("build string \"se ala gly\"\nstore conf\n");
+  ASSERT_NE(sh->ak, nullptr);
+  sh->cuob->type = 3;
+  const Script scripts[] = {
+      {"show stack\n", "", "[2765] Current object is NOT a true VEK-object, it needs conversion"},
+  };
+  CHECK_SCRIPTS(scripts);
+  sh->cuob->type = 0;
 }
 
 TEST(FlagLetters, LettersOfAVariablesFlagWord) {

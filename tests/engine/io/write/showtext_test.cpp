@@ -3,13 +3,15 @@
 // point or an exponent), hidden records, macros ending at their endmacro
 // line, tables in the "#>T" form with row selections, numbers, null
 // markers, quoted cells and the bit-0 marks, the delimited form read back
-// by the table reader, kinds without a text form, and strings in pages.
+// by the table reader, maps and graphics objects, kinds without a text
+// form, and strings in pages.
 #include "engine/io/write/showtext.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -189,6 +191,49 @@ TEST_F(ShowTextTest, KindsWithoutATextFormReport2719) {
   EXPECT_EQ(result, 0);
   EXPECT_NE(errors.find("[2719] can not show object"), std::string::npos) << errors;
   EXPECT_EQ(drain(out), "");
+}
+
+// A map is written by the map listing, a graphics object as "#>g" and its
+// Wavefront text.
+TEST_F(ShowTextTest, MapsAndGraphicsObjects) {
+  S_VAMP* m = &sh->vamp[variable("m_a", WD_MAP)];
+  const int cells = 2 * 2 * 1;
+  m->fi = std::calloc(1024 + 4 * cells, 1);
+  m->bytes = 1024 + 4 * cells;
+  m->layers = 1;
+  m->grid = reinterpret_cast<float*>(static_cast<char*>(m->fi) + 1024);
+  int32_t* w = static_cast<int32_t*>(m->fi);
+  w[0] = 2, w[1] = 2, w[2] = 1, w[3] = 2;
+  w[7] = w[8] = w[9] = 1;
+  float* f = reinterpret_cast<float*>(w);
+  f[10] = f[11] = f[12] = 10;
+  f[13] = f[14] = f[15] = static_cast<float>(M_PI / 2);
+  w[16] = 1, w[17] = 2, w[18] = 3;
+  f[21] = 1.5f;  // the mean; the deviation stays 0: one flat map
+  int result = 0;
+  const std::string map = shown([&] { return shAll(m, WD_MAP, 0); }, &result);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(map.rfind(" m_a> written in ZYX mode (z-sections)", 0), 0u) << map;
+  EXPECT_NE(map.find("--- * / 1 --- \n    All map = 1.500000\n"), std::string::npos) << map;
+
+  S_VAGROB* g = grobVariable("g_a");
+  ASSERT_NE(g, nullptr);
+  g->points = static_cast<float*>(std::calloc(9, sizeof(float)));
+  g->points[3] = g->points[7] = 1;
+  g->npoints = 3;
+  g->tr = static_cast<int*>(std::calloc(3, sizeof(int)));
+  g->tr[1] = 1, g->tr[2] = 2;
+  g->ntr = 1;
+  const std::string grob = shown([&] { return shAll(g, WD_GROB, 0); }, &result);
+  EXPECT_EQ(result, 1);
+  const std::vector<std::string> l = lines(grob);
+  ASSERT_GE(l.size(), 5u) << grob;
+  EXPECT_EQ(l[0], "#>g g_a");
+  EXPECT_EQ(l[1], "v 0.000000 0.000000 0.000000");
+  EXPECT_EQ(l[2], "v 1.000000 0.000000 0.000000");
+  EXPECT_NE(grob.find("\nf 1 2 3\n"), std::string::npos) << grob;
+  // The bare form names it the same way: the kind word stays.
+  EXPECT_EQ(lines(shown([&] { return shAll(g, WD_GROB, 1); }))[0], "#>g g_a");
 }
 
 // ---- tables --------------------------------------------------------------------
