@@ -287,6 +287,11 @@ const char* pageSettingText(const S_VAANY* record) {
   return row->kind == NAMES_USER ? "" : nullptr;
 }
 
+const char* pageShownInstallPath(const char* path) {
+  if (!pageInput()) return path ? path : "";
+  return belowInstallation(path);
+}
+
 int pageMaySet(const char* name) {
   if (!pageInput() || !isProgramSetting(name)) return 1;
   wrer(PAGE_SETTING_REFUSED, shown(name));

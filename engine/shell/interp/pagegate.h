@@ -54,6 +54,11 @@ int isPrivateSetting(const char* name);
 // one from $BLASTDB); null when it reads the value itself (and always for
 // unmarked input).
 const char* pageSettingText(const S_VAANY* record);
+// A path of the installation as messages to the current input show it:
+// for page input what it reads of such a setting (the part below
+// s_vekhome, "" for s_vekhome itself and for a path elsewhere); the path
+// itself for unmarked input.
+const char* pageShownInstallPath(const char* path);
 // May the current input change the system setting of that name?
 int pageMaySet(const char* name);
 

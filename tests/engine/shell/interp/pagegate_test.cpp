@@ -474,6 +474,7 @@ TEST_F(PageProbeTest, EveryReaderAsksTheGateBeforeItTouchesAFile) {
   writeFile(H + "outside.kmz", "PK\x03\x04" + std::string(100, 'x'));
   writeFile(H + "outside.gro", "grob text\n");
   writeFile(H + "proj.vkb", std::string(64, '\0'));
+  writeFile(H + "outside.dxvt", std::string("SQLite format 3") + std::string(100, '\0'));
   ASSERT_EQ(mkfifo((H + "pipe").c_str(), 0600), 0);
   ASSERT_EQ(mkfifo((H + "pipe.map").c_str(), 0600), 0);
   auto read = [&](const std::string& name) {
@@ -524,8 +525,37 @@ TEST_F(PageProbeTest, EveryReaderAsksTheGateBeforeItTouchesAFile) {
        " Error> [3251] http://u:***@127.0.0.1:1/x.pdb: a script from a web page cannot read this file\n", next,
        "[3117] pdb-file http://u:***@127.0.0.1:1/x.pdb"},
       {"connect dravex filename=\"ftp://u:secret@127.0.0.1:1/x.db\"",
-       " Error> [3251] " + H + "ftp:/u:***@127.0.0.1:1/x.db: a script from a web page cannot read this file\n", next,
+       " Error> [3251] ftp://u:***@127.0.0.1:1/x.db: a script from a web page cannot read this file\n", next,
        "[sqlite] cannot open database " + H + "ftp:/u:***@127.0.0.1:1/x.db"},
+      // A relative name is refused as written: where the viewer runs is the user's.
+      {"connect dravex filename=\"nope.db\"\nprint Error(string)",
+       " Error> [3251] nope.db: a script from a web page cannot read this file\n",
+       " Error> [3251] nope.db: a script from a web page cannot read this file\n \n" + next, ""},
+      // A database outside gets the gate's refusal, not "does not exist".
+      {"find dravex \"t\" sstructure \"c1ccccc1\" filename=\"" + H + "outside.dxvt\"", read("outside.dxvt"), next,
+       ""},
+      {"load dravex \"t\" filename=\"" + H + "outside.dxvt\"", read("outside.dxvt"), next, ""},
+      // The installation folder reads as "" to a page, in messages too.
+      {"print Predict(Chemical(\"CCO\") \"MolLogP\")",
+       " Error>  no models found in ''\n\n Error> cannot find 'MolLogP' model\n\n", next, ""},
+      // Passwords of addresses never appear, in a page's messages or the console's.
+      {"S = Namex(\"ftp://u:secret@127.0.0.1:1/x.ob\")",
+       " Error> [1535] cannot find/open file ftp://u:***@127.0.0.1:1/x.ob\n", next,
+       "[1535] cannot find/open file ftp://u:***@127.0.0.1:1/x.ob"},
+      {"print Nof(\"ftp://u:secret@127.0.0.1:1/x.ob\")",
+       " Error> [1535] Nof(\"ftp://u:***@127.0.0.1:1/x.ob\") cannot find/open file\n", next,
+       "[1535] Nof(\"ftp://u:***@127.0.0.1:1/x.ob\") cannot find/open file"},
+      {"compress binary \"ftp://u:secret@127.0.0.1:1/x.vkb\"",
+       " Error> [3252] ftp://u:***@127.0.0.1:1/x.vkb: a script from a web page cannot write this file\n", next,
+       "cannot open file ftp://u:***@127.0.0.1:1/x.vkb for reading."},
+      {"info \"ftp://u:secret@127.0.0.1:1/x\"", " Error>  cannot open file ftp://u:***@127.0.0.1:1/x.\n", next,
+       " cannot open file ftp://u:***@127.0.0.1:1/x."},
+      {"read material \"ftp://u:secret@127.0.0.1:1/x.mtl\"",
+       fetch("x.mtl") + fetch("x.mtl.mtl") +
+           " Error> [2779] Wavefront material library file \"ftp://u:***@127.0.0.1:1/x.mtl\" not found\n"
+           " Error>  error reading materials from 'ftp://u:***@127.0.0.1:1/x.mtl'\n",
+       next,
+       " error reading materials from 'ftp://u:***@127.0.0.1:1/x.mtl'"},
   };
   auto runProbe = [&](const std::string& line, bool page, int* seconds) {
     writeFile(home + "/probe.vek", line + "\nprint \"next\"\n");
