@@ -218,6 +218,49 @@ TEST_F(PageGateTest, TheSettingsTableAnswersChangingAndReadingBack) {
   sh->autoStartup = 0;
 }
 
+// The private directory holds at most its quota: an open for writing is
+// refused once it is full, and a file opened before may grow only by the
+// room left (sparse files stand for the bytes). The limit ends with the call.
+TEST_F(PageGateTest, ThePrivateDirectoryKeepsItsQuota) {
+  const long long quota = static_cast<long long>(PAGE_PRIVATE_DIR_QUOTA_MB) << 20;
+  auto sized = [](const std::string& path, long long bytes) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr) << path;
+    ASSERT_EQ(ftruncate(fileno(f), static_cast<off_t>(bytes)), 0);
+    std::fclose(f);
+  };
+  sized(priv + "filler", quota - (1 << 20));  // a megabyte left
+  sh->autoStartup = 1;
+  ASSERT_EQ(pageMayWrite((priv + "more.txt").c_str()), 1) << drain(err);
+  FILE* f = std::fopen((priv + "more.txt").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::string block(1 << 19, 'x');
+  size_t written = 0;
+  for (int i = 0; i < 3; ++i) written += std::fwrite(block.data(), 1, block.size(), f);
+  std::fflush(f);
+  EXPECT_TRUE(std::ferror(f));  // beyond the room the write fails, and the process lives
+  std::fclose(f);
+  EXPECT_LT(written, 3 * block.size());
+  struct stat st;
+  ASSERT_EQ(stat((priv + "more.txt").c_str(), &st), 0);
+  EXPECT_LE(static_cast<long long>(st.st_size), 1 << 20);
+  pageEndWriteLimit();  // the call ends; a later one finds the folder full
+  sized(priv + "filler", quota);
+  int answer = -1;
+  std::string shown = errorsOf([&] { answer = pageMayWrite((priv + "other.txt").c_str()); });
+  EXPECT_EQ(answer, 0);
+  EXPECT_EQ(shown + drain(err), " Error> [3257] " + priv + "other.txt: a script from a web page may keep no more than " +
+                            std::to_string(PAGE_PRIVATE_DIR_QUOTA_MB) + " MB in its private directory\n");
+  sh->autoStartup = 0;
+  pageEndWriteLimit();
+  EXPECT_EQ(pageMayWrite((priv + "other.txt").c_str()), 1);  // console input has no quota
+  f = std::fopen((home + "/big.txt").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::string two(2 << 20, 'y');
+  EXPECT_EQ(std::fwrite(two.data(), 1, two.size(), f), two.size());
+  EXPECT_EQ(std::fclose(f), 0);  // the limit went with the call
+}
+
 TEST_F(PageGateTest, ThePrivateDirectoryIsTheShellsTemporaryDirectory) {
   struct stat st;
   ASSERT_EQ(stat(priv.c_str(), &st), 0);
