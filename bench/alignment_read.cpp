@@ -51,12 +51,8 @@ bool generateSame(int n, const char* ext) {
   FILE* f = std::fopen(fileOf(n, ext).c_str(), "w");
   if (!f) return false;
   const bool pir = std::string(ext).find("pir") != std::string::npos;
-  for (int i = 0; i < n; i++) std::fputs(pir ? ">P1;x
-member
-ACDEFGHIK*
-" : ">x
-ACDEFGHIK
-", f);
+  const char* entry = pir ? ">P1;x\nmember\nACDEFGHIK*\n" : ">x\nACDEFGHIK\n";
+  for (int i = 0; i < n; i++) std::fputs(entry, f);
   return std::fclose(f) == 0;
 }
 
