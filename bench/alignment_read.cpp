@@ -2,6 +2,8 @@
 // (pseudo-random members of one family, a fifth of their residues changed
 // and some gaps), 20,000 and 40,000 sequences, through the command loop.
 // The MSF files are the alignment writer's own forms of the PIR files read.
+// FASTA and PIR files whose entries all share one name (each read again
+// under a name of its own) are timed the same way.
 // A read alignment's pair distances are computed when something asks for
 // them, so the read should cost time in proportion to the file; the ratio
 // of the two times of each format is printed against a goal of at most 2.5.
@@ -44,6 +46,16 @@ bool generate(int n) {
   return std::fclose(f) == 0;
 }
 
+// n entries of one name, "x", as FASTA or PIR (ext ".same.fa" or ".same.pir").
+bool generateSame(int n, const char* ext) {
+  FILE* f = std::fopen(fileOf(n, ext).c_str(), "w");
+  if (!f) return false;
+  const bool pir = std::string(ext).find("pir") != std::string::npos;
+  const char* entry = pir ? ">P1;x\nmember\nACDEFGHIK*\n" : ">x\nACDEFGHIK\n";
+  for (int i = 0; i < n; i++) std::fputs(entry, f);
+  return std::fclose(f) == 0;
+}
+
 // The alignment read as its name, null when there is none.
 S_VAAL* alignmentNamed(const std::string& name) {
   int type = 0;
@@ -81,8 +93,28 @@ void Msf(benchmark::State& state) {
     if (!cleared || !readOnce(n, ".msf")) state.SkipWithError("read alignment msf failed");
   }
 }
+void SameNameFasta(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    bool cleared = clearStore();
+    state.ResumeTiming();
+    if (!cleared || !readOnce(n, ".same.fa")) state.SkipWithError("read alignment of one name failed");
+  }
+}
+void SameNamePir(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    bool cleared = clearStore();
+    state.ResumeTiming();
+    if (!cleared || !readOnce(n, ".same.pir")) state.SkipWithError("read alignment pir of one name failed");
+  }
+}
 BENCHMARK(Pir)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(Msf)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(SameNameFasta)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(SameNamePir)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The PIR file of n members and its MSF form by the alignment writer.
 bool prepare(int n) {
@@ -96,7 +128,8 @@ bool prepare(int n) {
 int main(int argc, char** argv) {
   if (!vkbbench::startShell("alignment_read", &home)) return 1;
   vkbbench::silence(true);
-  if (!prepare(20000) || !prepare(40000)) {
+  if (!prepare(20000) || !prepare(40000) || !generateSame(20000, ".same.fa") || !generateSame(40000, ".same.fa") ||
+      !generateSame(20000, ".same.pir") || !generateSame(40000, ".same.pir")) {
     std::fprintf(stderr, "the alignment files could not be made\n");
     return 1;
   }
@@ -108,5 +141,9 @@ int main(int argc, char** argv) {
                   "Pir/20000/iterations:3/real_time", "<= 2.5");
   vkbbench::ratio(rep, "MSF, 40,000 over 20,000 sequences", "Msf/40000/iterations:3/real_time",
                   "Msf/20000/iterations:3/real_time", "<= 2.5");
+  vkbbench::ratio(rep, "FASTA of one name, 40,000 over 20,000 entries", "SameNameFasta/40000/iterations:3/real_time",
+                  "SameNameFasta/20000/iterations:3/real_time", "<= 2.5");
+  vkbbench::ratio(rep, "PIR of one name, 40,000 over 20,000 entries", "SameNamePir/40000/iterations:3/real_time",
+                  "SameNamePir/20000/iterations:3/real_time", "<= 2.5");
   return 0;
 }

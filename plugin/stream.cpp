@@ -16,6 +16,7 @@
 #include "engine/shell/interp/gfstate.h"
 #include "engine/shell/interp/interp_pending.h"
 #include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagebudget.h"
 #include "engine/shell/interp/pagegate.h"
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/vars/vkvars.h"
@@ -295,6 +296,10 @@ void VekPluginInterface::readProject(bool) {
     // ending in a filter's suffix) starts a program.
     unsigned char marked = sh->autoStartup;
     sh->autoStartup = 1;
+    // Opening undoes the file's compression: what that takes, and what
+    // reading it takes, counts against the page's budgets as a call of its
+    // scripts does.
+    pageBudgetEnter();
     KivString name = projectFile;
     if (KivDir::isUrl(name)) name.decodeURL(false);
     bool inBuffer = false;
@@ -320,6 +325,7 @@ void VekPluginInterface::readProject(bool) {
       }
     }
     if (inBuffer) readBuffer(kInternalBuffer, !readersBuffer);
+    pageBudgetLeave();
     sh->autoStartup = marked;
     clearInputBuffer(readersBuffer);
   }

@@ -19,6 +19,7 @@
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/pagegate.h"
 #include "engine/util/filehelp.h"  // openNew
+#include "engine/util/urladdr.h"
 
 namespace resultfile_cpp {
 
@@ -118,7 +119,7 @@ int openResultFile(const char* prefix, uint64_t total, KivString& name, SdResult
     long long limit = enumerationMemoryLimit();
     if (total <= uint64_t(limit)) return 1;
     std::string dir = outputDirectory();
-    if (pageInput() && dir.empty()) return wrer(PAGE_WRITE_REFUSED, prefix);
+    if (pageInput() && dir.empty()) return wrer(PAGE_WRITE_REFUSED, urlShown(prefix).c_str());
     fd = createNumbered(dir, prefix, &path);
     // The number came from this engine, the directory from the gate's own
     // answer; the question is asked all the same, as for every write.

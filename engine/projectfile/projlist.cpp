@@ -161,7 +161,7 @@ int vkCompressZlib() {
   const char* given = gecmst(nullptr);
   if (!given) return wrer("file not specified. %s", kCompressSyntax);
   // The command writes and deletes files: never for a page's script.
-  if (pageInput()) return wrer(PAGE_WRITE_REFUSED, given);
+  if (pageInput()) return wrer(PAGE_WRITE_REFUSED, urlShown(given).c_str());
   std::string input = given;
   std::string out;
   if (output && KivDir::standardize(output) == KivDir::standardize(given)) replace = true;
@@ -181,7 +181,7 @@ int vkCompressZlib() {
   FILE* in = std::fopen(input.c_str(), "rb");
   if (!in) {
     if (replace) KivDir::deleteFile(out.c_str());
-    return wrer("cannot open file %s for reading.", input.c_str());
+    return wrer("cannot open file %s for reading.", urlShown(input.c_str()).c_str());
   }
   long long after = gzipCopy(in, out);
   std::fclose(in);

@@ -22,6 +22,7 @@
 #include "base/io/kivregex.h"
 #include "base/values/kivstring.h"
 #include "engine/shell/interp/encipher.h"
+#include "engine/shell/interp/pagebudget.h"  // pageMayAllocate
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/vkshell.h"
@@ -103,13 +104,20 @@ void sizeLimitMessage(const char* name, int64_t size, long long limitMb) {
 }
 
 // Grows the memory output so that need bytes (plus a NUL) fit: at least
-// doubling, so that a poor size estimate costs few copies.
-bool growOutput(int64_t need) {
+// doubling, so that a poor size estimate costs few copies. *refused is set
+// when page input's memory budget refused the growth (its message printed).
+bool growOutput(int64_t need, bool* refused) {
   int64_t capacity = *len_buffer;
   int64_t wanted = capacity * 2 > need ? capacity * 2 : need;
   if (outLimitMb >= 0 && wanted > (outLimitMb + 1) * 1000000) {
     wanted = (outLimitMb + 1) * 1000000;
     if (wanted < need) wanted = need;
+  }
+  // A few compressed bytes of a page's file must not take more than the
+  // page's values may.
+  if (!pageMayAllocate(size_t(wanted - capacity))) {
+    *refused = true;
+    return false;
   }
   void* grown = realloc(*ofd_buffer, size_t(wanted) + 1);
   if (!grown) return false;
@@ -135,8 +143,9 @@ int emit(const uch* bytes, unsigned n, int number, const char* where) {
         error("invalid compressed data--length error");
         return 1;
       }
-      if (!growOutput(need)) {
-        wrer("[%d] %s in gunzip/%s", number, kNoMoreMemory, where);
+      bool refused = false;
+      if (!growOutput(need, &refused)) {
+        if (!refused) wrer("[%d] %s in gunzip/%s", number, kNoMoreMemory, where);
         abort_gzip();
         return 1;
       }

@@ -27,6 +27,7 @@
 #include "engine/util/versions.h"
 #include "engine/util/inbuffer.h"
 #include "graphics/grob/wavefront.h"
+#include "engine/util/urladdr.h"
 
 namespace wavefrontmtl {
 
@@ -293,7 +294,7 @@ bool vkReadMaterial() {
   GrobMtlLib* library = demandMtllib(grob, false);
   if (!library || !readWavefrontMTL(*library, path.c_str())) {
     dtGrob(index, nullptr);
-    return wrer(" error reading materials from '%s'", path.c_str()) != 0;
+    return wrer(" error reading materials from '%s'", urlShown(path.c_str()).c_str()) != 0;
   }
   if (settingOn("l_info")) wrou(" Info> grob with materials '%s' created\n", grob->name);
   return true;

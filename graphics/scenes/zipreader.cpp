@@ -15,6 +15,7 @@
 
 #include "base/io/kivzipfindex.h"
 #include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/pagebudget.h"  // pageMayAllocate
 #include "engine/util/compressed.h"  // unzipFileAt, fileSizeLimitMb
 
 KivString readFileFromZip(int fd, const KivZipFindex& index, int entry, const char* name) {
@@ -29,6 +30,9 @@ KivString readFileFromZip(int fd, const KivZipFindex& index, int entry, const ch
          index.names[entry].c_str(), static_cast<int>(size / 1000000), static_cast<int>(limit));
     return KivString();
   }
+  // The member's bytes and the text made of them: a page's archive takes
+  // no more than the page's values may.
+  if (!pageMayAllocate(2 * static_cast<size_t>(size) + 1)) return KivString();
   // One spare byte: a member that inflates to more than it declares does
   // not fit; one that inflates to less fails the checksum.
   std::vector<char> bytes(static_cast<size_t>(size) + 1, 0);

@@ -21,6 +21,7 @@
 #include "engine/projectfile/records.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"  // settingText
+#include "engine/shell/interp/pagegate.h"  // pageShownInstallPath
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/vars/vkvars.h"
 #include "learn/models/predictionmodel.h"
@@ -144,12 +145,12 @@ VekPredModel* findModel(const char* name, bool loud) {
     rdPredictionModels(dir.c_str(), &n);
   }
   if (chemmodels().empty()) {
-    if (loud) wrer(" no models found in '%s'\n", dir.c_str());
+    if (loud) wrer(" no models found in '%s'\n", pageShownInstallPath(dir.c_str()));
     return nullptr;
   }
   for (VekPredModel* m : chemmodels())
     if (std::strcmp(predictor_get_name(m), name) == 0) return m;
-  if (loud) wrer(" cannot find model '%s' in '%s'\n", name, dir.c_str());
+  if (loud) wrer(" cannot find model '%s' in '%s'\n", name, pageShownInstallPath(dir.c_str()));
   return nullptr;
 }
 

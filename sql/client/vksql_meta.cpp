@@ -15,6 +15,7 @@
 #include "sql/client/vksqlkeys.h"  // flaggedField
 #include "sql/client/vksqlquery.h"
 #include "sql/client/vksqlschema.h"
+#include "engine/util/urladdr.h"
 
 const KivString constraintName("constraint_name");
 
@@ -127,7 +128,7 @@ bool deleteMetaRows(VekSql* session, const char* name, const KivString& table) {
 bool VekSql::mayChangeFile() {
   if (!pageInput()) return true;
   const KivString& file = connectParams.fileName.isEmpty() ? connectionId : connectParams.fileName;
-  return wrer(PAGE_WRITE_REFUSED, file.c_str()) != 0;
+  return wrer(PAGE_WRITE_REFUSED, urlShown(file.c_str()).c_str()) != 0;
 }
 
 // ---- column kinds

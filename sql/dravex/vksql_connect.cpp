@@ -35,6 +35,9 @@ int dravexOpenFile() {
   KivString name = dravexOptionText(cm_name);
   KivString given = dravexOptionText(cm_filename);
   if (given.isNull()) return 0;
+  // Page input is judged on the name as written, so that a refusal of a
+  // relative name does not show where the viewer runs.
+  if (pageInput() && !pageMayRead(given.c_str())) return 0;
   KivString file = KivDir::standardize(KivDir::makeAbsolutePath(given));
   KivString database(gecmst(nullptr));
   if (VekSql::findInstanceByDatabaseLocation(file, 0) >= 0) return Virova_ri::wrError(4682, "Database already opened");
@@ -155,6 +158,9 @@ URefPointer<VekSql> dravexCommandSession() {
 }
 
 URefPointer<VekSql> dravexSessionFor(const KivString& id, const KivString& file) {
+  // A database page input may not read gets the gate's refusal, naming the
+  // file as written, rather than looking missing.
+  if (!file.isNull() && pageInput() && !file.isEmpty() && !pageMayRead(file.c_str())) return URefPointer<VekSql>();
   if (!file.isNull()) return VekSql::makeLocalInstance(false, KivDir::standardize(KivDir::makeAbsolutePath(file)));
   return VekSql::connectedInstance(id, nullptr, 0);
 }

@@ -138,6 +138,9 @@ KivString registryFileName(const KivString& file) {
 using namespace vksql_views_cpp;
 
 URefPointer<VekSql> dravexViewSession(const KivString& description, const KivString& file, const KivString& id) {
+  // A database page input may not read gets the gate's refusal, naming the
+  // file as written, rather than looking missing.
+  if (!file.isNull() && !file.isEmpty() && pageInput() && !pageMayRead(file.c_str())) return URefPointer<VekSql>();
   const KivString path = registryFileName(file);
   const bool fresh = !path.isNull() && VekSql::findInstanceByDatabaseLocation(path, 0) < 0;
   URefPointer<VekSql> session = VekSql::connectedInstanceByDescription(description, path, id);

@@ -18,6 +18,7 @@
 #include "sql/dravex/vksql_commands.h"  // vkInfoDravex
 #include "tables/indexed/ress.h"
 #include "tables/indexed/zdb.h"
+#include "engine/util/urladdr.h"
 
 namespace info {
 
@@ -71,7 +72,7 @@ void jpegDetails(FILE* f, KivString* line) {
 // configuration, nor do the kinds without details.
 int describe(const char* name) {
   FILE* f = pageMayReadQuietly(name) ? std::fopen(name, "r") : nullptr;
-  if (!f) return wrer(" cannot open file %s.", name), 0;
+  if (!f) return wrer(" cannot open file %s.", urlShown(name).c_str()), 0;
   KivFileFormat kind = KivDir::guessType(f);
   std::rewind(f);
   KivString line = KivDir::formatTitle(kind);

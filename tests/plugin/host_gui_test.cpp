@@ -10,6 +10,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -246,6 +247,38 @@ TEST_F(HostRun, AMissingSourceIsReportedAndLeavesTheFrame) {
   Image img;
   ASSERT_TRUE(readPng(path("miss.png"), &img));
   EXPECT_TRUE(img.all(0, 0, 64, 48, kGrey));
+}
+
+// A small archive of the page whose member inflates to 400 MB: opening it
+// counts against the page's 256 MB for its values, so the viewer refuses it
+// with the budget's message, stays well below the member's size, and draws.
+TEST_F(HostRun, ThePagesArchiveInflatesOnlyWithinItsBudget) {
+  std::string make = "/usr/bin/python3 -c \"import zipfile; z = zipfile.ZipFile('" + path("big.kmz") +
+                     "', 'w', zipfile.ZIP_DEFLATED); z.writestr('doc.kml', '<kml>' + ' ' * 400000000 + '</kml>');"
+                     " z.close()\"";
+  ASSERT_EQ(std::system(make.c_str()), 0) << "python3 (Debian package python3) makes the archive";
+  std::string cmd = "cd '" + dir_ + "' && HOME='" + dir_ + "' TMPDIR='" + dir_ +
+                    "' LSAN_OPTIONS=suppressions=lsan.supp:print_suppressions=0 exec '" VKB_HOST "' --plugin '"
+                    VKB_PLUGIN_SO "' --snapshot k.png --after 1200 width=64 height=48 src=big.kmz"
+                    " >out.txt 2>'" + path("stderr.txt") + "'";
+  pid_t pid = fork();
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  struct rusage use {};
+  ASSERT_EQ(wait4(pid, &status, 0, &use), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << stderrText();
+  std::ifstream in(path("out.txt"));
+  std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE((out + stderrText()).find("[3265] a script from a web page may take no more than 256 MB for its values"),
+            std::string::npos)
+      << out << stderrText();
+  EXPECT_LT(use.ru_maxrss, 400L * 1024) << "KB at the peak";  // the member alone is 400 MB
+  Image img;
+  EXPECT_TRUE(readPng(path("k.png"), &img));
 }
 
 TEST_F(HostRun, ASecondStreamOfTheProjectIsRefused) {

@@ -39,6 +39,7 @@
 #include "tables/shell/tableeval.h"
 #include "tables/shell/tablevariant.h"
 #include "tables/shell/vektable.h"
+#include "engine/util/urladdr.h"
 
 namespace fnamex {
 
@@ -180,9 +181,9 @@ int countRecords(ObjectFile& f, const char* name, int* n) {
 // Form 3: the comment of every object record of the file.
 int fileComments(S_CMWD* w, const char* name) {
   if (!name) name = "";
-  if (!pageMayReadQuietly(name)) return wrer("[1535] cannot find/open file %s", name);
+  if (!pageMayReadQuietly(name)) return wrer("[1535] cannot find/open file %s", urlShown(name).c_str());
   ObjectFile f(name);
-  if (!f.open()) return wrer("[1535] cannot find/open file %s", name);
+  if (!f.open()) return wrer("[1535] cannot find/open file %s", urlShown(name).c_str());
   uint32_t magic = 0;
   if (!f.number(&magic) || magic != kObjectMagic) return wrongArguments();
   int n = 0;

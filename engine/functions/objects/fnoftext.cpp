@@ -19,6 +19,7 @@
 #include "engine/shell/vars/vkvars.h"
 #include "engine/util/wildcard.h"
 #include "tables/indexed/vekzdb.h"
+#include "engine/util/urladdr.h"
 
 int nofWrongArguments();
 const char* nofSyntax();
@@ -149,7 +150,7 @@ int nofFileObjects(S_CMWD* w, long long* s) {  // "i(s)"
   }
   // Page input sees files outside the viewer's own as missing.
   FILE* f = pageMayReadQuietly(name) ? std::fopen(name, "rb") : nullptr;
-  if (!f) return wrer("[1535] Nof(\"%s\") cannot find/open file", name);
+  if (!f) return wrer("[1535] Nof(\"%s\") cannot find/open file", urlShown(name).c_str());
   const int r = fnoftext::countInFile(w, f, name);
   std::fclose(f);
   return r;

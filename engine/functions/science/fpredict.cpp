@@ -28,6 +28,7 @@
 #include "engine/shell/interp/vkshell.h"  // sh
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/pagegate.h"  // pageShownInstallPath
 #include "learn/models/chempredict.h"  // chem_predict, atomBasePredict
 #include "learn/models/vekpredmodel.h"  // predictor_num_predict
 #include "tables/shell/pitem.h"
@@ -55,7 +56,7 @@ bool standardModels() {
   int n = 0;
   rdPredictionModels(home ? home : "", &n);
   if (!chemmodels().empty()) return true;
-  wrer("No models found in '%s'\n", home ? home : "");
+  wrer("No models found in '%s'\n", pageShownInstallPath(home));
   return false;
 }
 

@@ -19,6 +19,7 @@
 #include "engine/shell/interp/vkwords.h"
 #include "engine/util/filehelp.h"
 #include "engine/util/lineedit_services.h"  // confirmOver
+#include "engine/util/urladdr.h"
 
 namespace mkdrestraint {
 
@@ -137,7 +138,7 @@ int vkMkDrestraint() {
     return wrer(md::kSyntax, "make", "drestraint", "make", "drestraint");
   const std::string root = gecmst("def");
   // The root is the script's choice: a page's script writes no file.
-  if (pageInput()) return wrer(PAGE_WRITE_REFUSED, root.c_str());
+  if (pageInput()) return wrer(PAGE_WRITE_REFUSED, urlShown(root.c_str()).c_str());
   const std::string typeName = root + ".cnt", listName = root + ".cn";
   md::Outputs o;
   if (!md::openBoth(typeName, listName, &o)) return 0;

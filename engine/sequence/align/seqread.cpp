@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -36,6 +37,10 @@ const char kOrigMarker[] = " Orig.name: ";
 
 int capacity = 0;                          // entries pseli has room for
 std::unordered_set<std::string> readNames;  // names this read made (appended, so lookups miss them)
+// The first number not yet tried for each name read again: every number
+// below it gave a name already taken, and names are only added during a
+// read, so a file of one name repeated costs one probe per entry.
+std::unordered_map<std::string, int> nextRepeat;
 
 // One more entry in the list: a larger scratch copy when it is full (a
 // reader that counted too few entries), and a store slot for it.
@@ -52,12 +57,17 @@ bool roomInList() {
 
 // A name not used by any variable nor by a sequence of this read.
 std::string uniqueRepeatName(const std::string& name) {
-  std::string candidate = makeVekName(name.c_str(), -1, MKNAME_VALID | MKNAME_UNIQUE);
-  for (int n = 2; readNames.count(candidate) || fnimna(candidate.c_str(), nullptr) != WD_UNKNOWN; n++) {
+  auto numbered = [&](int n) {
     std::string digits = std::to_string(n);
-    std::string base = name.substr(0, VA_NAME_MAX - digits.size());
-    candidate = base + digits;
-  }
+    return name.substr(0, VA_NAME_MAX - digits.size()) + digits;
+  };
+  auto taken = [](const std::string& c) { return readNames.count(c) || fnimna(c.c_str(), nullptr) != WD_UNKNOWN; };
+  // The name itself, then the name with 2, 3, ... the first one free.
+  auto next = nextRepeat.find(name);
+  int n = next == nextRepeat.end() ? 2 : next->second;
+  std::string candidate = n > 2 ? numbered(n++) : makeVekName(name.c_str(), -1, MKNAME_VALID | MKNAME_UNIQUE);
+  for (; taken(candidate); n++) candidate = numbered(n);
+  nextRepeat[name] = n;
   return candidate;
 }
 
@@ -69,6 +79,7 @@ int levelOf(const S_VKSHOB& e) { return e.name[VA_NAME_SIZE]; }
 int seqReadBegin(int entries) {
   if (entries < 0) entries = 0;
   seqread_common::readNames.clear();
+  seqread_common::nextRepeat.clear();
   cual = nullptr;
   npseli = 0;
   seqread_common::capacity = 0;
@@ -87,6 +98,7 @@ void seqReadEnd() {
   if (sh->appendMode) seqReadReconcile();
   sh->appendMode = 0;
   seqread_common::readNames.clear();
+  seqread_common::nextRepeat.clear();
 }
 
 S_VASE* seqReadVariable(const char* fileName, bool* renamed, bool uniqueRepeat) {

@@ -109,6 +109,8 @@ void pageBudgetEnter() {
 
 void pageBudgetLeave() {
   if (call.depth > 0) call.depth--;
+  // The size limit of the private directory's files holds for the call.
+  if (call.depth == 0) pageEndWriteLimit();
 }
 
 int pageMayAllocate(size_t bytes) {

@@ -7,7 +7,9 @@
 
 #include <ftw.h>       // for nftw
 #include <limits.h>    // for PATH_MAX
+#include <signal.h>    // for SIGXFSZ
 #include <stdlib.h>    // for mkdtemp, realpath
+#include <sys/resource.h>  // for setrlimit
 #include <sys/stat.h>  // for lstat
 #include <unistd.h>    // for rmdir
 
@@ -188,6 +190,48 @@ bool fileAddressPath(const char* address, std::string* path) {
   return true;
 }
 
+// The bytes the files below a folder take, links not followed.
+long long folderBytes = 0;
+int addEntry(const char*, const struct stat* st, int kind, struct FTW*) {
+  if (kind == FTW_F) folderBytes += static_cast<long long>(st->st_size);
+  return 0;
+}
+long long bytesBelow(const std::string& dir) {
+  folderBytes = 0;
+  nftw(dir.c_str(), addEntry, 16, FTW_PHYS | FTW_MOUNT);
+  return folderBytes;
+}
+
+// The file-size limit of a page call: the process's own limit and signal
+// action before it, kept to be put back at the call's end.
+struct WriteLimit {
+  bool set = false;
+  struct rlimit before {};
+  struct sigaction action {};
+};
+WriteLimit writeLimit;
+
+// Limits every file the process writes to `bytes`, the room left in the
+// private directory; a write beyond fails with EFBIG (its signal ignored),
+// which the writers report as a failed write.
+void limitWrites(long long bytes) {
+  if (!writeLimit.set) {
+    if (getrlimit(RLIMIT_FSIZE, &writeLimit.before) != 0) return;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    if (sigaction(SIGXFSZ, &ignore, &writeLimit.action) != 0) return;
+    writeLimit.set = true;
+  }
+  struct rlimit r = writeLimit.before;
+  rlim_t room = static_cast<rlim_t>(bytes > 0 ? bytes : 0);
+  // A tighter limit of the process's owner stays.
+  if (r.rlim_max == RLIM_INFINITY || room < r.rlim_max) r.rlim_cur = room;
+  if (writeLimit.before.rlim_cur != RLIM_INFINITY && writeLimit.before.rlim_cur < r.rlim_cur)
+    r.rlim_cur = writeLimit.before.rlim_cur;
+  setrlimit(RLIMIT_FSIZE, &r);
+}
+
 int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
   std::remove(path);
   return 0;
@@ -287,6 +331,11 @@ const char* pageSettingText(const S_VAANY* record) {
   return row->kind == NAMES_USER ? "" : nullptr;
 }
 
+const char* pageShownInstallPath(const char* path) {
+  if (!pageInput()) return path ? path : "";
+  return belowInstallation(path);
+}
+
 int pageMaySet(const char* name) {
   if (!pageInput() || !isProgramSetting(name)) return 1;
   wrer(PAGE_SETTING_REFUSED, shown(name));
@@ -316,9 +365,29 @@ int pageMayWrite(const char* path) {
   if (!pageInput()) return 1;
   const GateShell* g = currentEntry();
   std::string where;
-  if (g && resolvedLocation(path, &where) && below(where, g->dir)) return 1;
-  wrer(PAGE_WRITE_REFUSED, urlShown(shown(path)).c_str());
-  return 0;
+  if (!(g && resolvedLocation(path, &where) && below(where, g->dir))) {
+    wrer(PAGE_WRITE_REFUSED, urlShown(shown(path)).c_str());
+    return 0;
+  }
+  const long long quota = static_cast<long long>(PAGE_PRIVATE_DIR_QUOTA_MB) << 20;
+  const long long used = bytesBelow(g->dir);
+  if (used >= quota) {
+    wrer(PAGE_QUOTA_REFUSED, shown(path), static_cast<int>(PAGE_PRIVATE_DIR_QUOTA_MB));
+    return 0;
+  }
+  // The file written may already hold bytes counted in `used`: it may
+  // grow by the room left.
+  struct stat st;
+  long long own = stat(where.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : 0;
+  limitWrites(quota - used + own);
+  return 1;
+}
+
+void pageEndWriteLimit() {
+  if (!writeLimit.set) return;
+  setrlimit(RLIMIT_FSIZE, &writeLimit.before);
+  sigaction(SIGXFSZ, &writeLimit.action, nullptr);
+  writeLimit.set = false;
 }
 
 int pageMayFetch(const char* address) {

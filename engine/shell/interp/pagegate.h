@@ -19,6 +19,11 @@
 #define PAGE_NAME_REFUSED "[3254] %s: a script from a web page cannot use this name for a file"
 #define PAGE_CONNECT_REFUSED "[1825] can not fetch %s: not fetched for a script from a web page"
 #define PAGE_PRIVATE_DIR_FAILED "[3255] cannot make a private directory in %s"
+#define PAGE_QUOTA_REFUSED "[3257] %s: a script from a web page may keep no more than %d MB in its private directory"
+
+// What the private directory may hold, in MB: the files page input writes
+// there count against this, as its values count against the memory budget.
+enum { PAGE_PRIVATE_DIR_QUOTA_MB = 256 };
 
 // 1 while the current input is page content: the current command source
 // carries CMFI_AUTO_STARTUP, or the host marked the shell (sh->autoStartup)
@@ -54,6 +59,11 @@ int isPrivateSetting(const char* name);
 // one from $BLASTDB); null when it reads the value itself (and always for
 // unmarked input).
 const char* pageSettingText(const S_VAANY* record);
+// A path of the installation as messages to the current input show it:
+// for page input what it reads of such a setting (the part below
+// s_vekhome, "" for s_vekhome itself and for a path elsewhere); the path
+// itself for unmarked input.
+const char* pageShownInstallPath(const char* path);
 // May the current input change the system setting of that name?
 int pageMaySet(const char* name);
 
@@ -80,8 +90,14 @@ int pageMayOpen(const char* path);
 // must look like a missing file (built-in functions asking of file names).
 int pageMayReadQuietly(const char* path);
 // May the current input write or create this path? Page input writes only
-// below the private directory, judged as pageMayRead judges.
+// below the private directory, judged as pageMayRead judges, and only while
+// the directory holds less than its quota. A yes to page input also limits
+// the size of any file the process writes until the call ends
+// (pageEndWriteLimit) to the room left, so that the open file cannot grow
+// past the quota: a write beyond it fails as on a full disk.
 int pageMayWrite(const char* path);
+// Lifts the file-size limit pageMayWrite set; the end of every page call.
+void pageEndWriteLimit();
 // May the current input fetch this address? For page input file:
 // addresses and plain paths are local reads; http:, https: and ftp:
 // addresses are answered by pageMayConnect (never); any other scheme is

@@ -351,6 +351,22 @@ TEST_F(RdFastaTest, RepeatedNameInAnAlignmentFileKeepsBothRows) {
   EXPECT_EQ(listed(), "y=MKAV x=MKV");
 }
 
+// Each repeat takes the first free number after the name, passing over a
+// variable that holds one and a name the file itself gives later.
+TEST_F(RdFastaTest, RepeatedNamesTakeTheFirstFreeNumbers) {
+  EXPECT_EQ(readText(">x\nMK\n>x2\nMK\n", SEQ), 2) << reported;  // x and x2 exist before the read
+  ASSERT_NE(named("x2"), nullptr);
+  EXPECT_EQ(readText(">x\nMKV\n>y\nMKA\n>x\nMKL\n>x\nMKI\n>x3\nMKW\n>y\nMKC\n>x\nMKF\n", ALI), 7) << reported;
+  ASSERT_NE(alignment, nullptr);
+  ASSERT_EQ(alignment->nseq, 7);
+  std::string names;
+  for (int i = 0; i < alignment->nseq; i++) names += std::string(alignment->se[i]->name) + " ";
+  // The first repeat takes the shell's unique form of the name (x_1), the
+  // next ones the numbers from 2 on that are free (x2 is the variable's):
+  // x3, then x4 after the file's own x3, which is read again as x32.
+  EXPECT_EQ(names, "x y x_1 x3 x32 y2 x4 ") << printed;
+}
+
 TEST_F(RdFastaTest, FailedAlignmentLeavesTheNameTableWhole) {
   // The second member is all gaps: the alignment made for the read goes
   // again, and with it its name entry.

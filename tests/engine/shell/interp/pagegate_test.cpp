@@ -218,6 +218,49 @@ TEST_F(PageGateTest, TheSettingsTableAnswersChangingAndReadingBack) {
   sh->autoStartup = 0;
 }
 
+// The private directory holds at most its quota: an open for writing is
+// refused once it is full, and a file opened before may grow only by the
+// room left (sparse files stand for the bytes). The limit ends with the call.
+TEST_F(PageGateTest, ThePrivateDirectoryKeepsItsQuota) {
+  const long long quota = static_cast<long long>(PAGE_PRIVATE_DIR_QUOTA_MB) << 20;
+  auto sized = [](const std::string& path, long long bytes) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr) << path;
+    ASSERT_EQ(ftruncate(fileno(f), static_cast<off_t>(bytes)), 0);
+    std::fclose(f);
+  };
+  sized(priv + "filler", quota - (1 << 20));  // a megabyte left
+  sh->autoStartup = 1;
+  ASSERT_EQ(pageMayWrite((priv + "more.txt").c_str()), 1) << drain(err);
+  FILE* f = std::fopen((priv + "more.txt").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::string block(1 << 19, 'x');
+  size_t written = 0;
+  for (int i = 0; i < 3; ++i) written += std::fwrite(block.data(), 1, block.size(), f);
+  std::fflush(f);
+  EXPECT_TRUE(std::ferror(f));  // beyond the room the write fails, and the process lives
+  std::fclose(f);
+  EXPECT_LT(written, 3 * block.size());
+  struct stat st;
+  ASSERT_EQ(stat((priv + "more.txt").c_str(), &st), 0);
+  EXPECT_LE(static_cast<long long>(st.st_size), 1 << 20);
+  pageEndWriteLimit();  // the call ends; a later one finds the folder full
+  sized(priv + "filler", quota);
+  int answer = -1;
+  std::string shown = errorsOf([&] { answer = pageMayWrite((priv + "other.txt").c_str()); });
+  EXPECT_EQ(answer, 0);
+  EXPECT_EQ(shown + drain(err), " Error> [3257] " + priv + "other.txt: a script from a web page may keep no more than " +
+                            std::to_string(PAGE_PRIVATE_DIR_QUOTA_MB) + " MB in its private directory\n");
+  sh->autoStartup = 0;
+  pageEndWriteLimit();
+  EXPECT_EQ(pageMayWrite((priv + "other.txt").c_str()), 1);  // console input has no quota
+  f = std::fopen((home + "/big.txt").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::string two(2 << 20, 'y');
+  EXPECT_EQ(std::fwrite(two.data(), 1, two.size(), f), two.size());
+  EXPECT_EQ(std::fclose(f), 0);  // the limit went with the call
+}
+
 TEST_F(PageGateTest, ThePrivateDirectoryIsTheShellsTemporaryDirectory) {
   struct stat st;
   ASSERT_EQ(stat(priv.c_str(), &st), 0);
@@ -474,6 +517,7 @@ TEST_F(PageProbeTest, EveryReaderAsksTheGateBeforeItTouchesAFile) {
   writeFile(H + "outside.kmz", "PK\x03\x04" + std::string(100, 'x'));
   writeFile(H + "outside.gro", "grob text\n");
   writeFile(H + "proj.vkb", std::string(64, '\0'));
+  writeFile(H + "outside.dxvt", std::string("SQLite format 3") + std::string(100, '\0'));
   ASSERT_EQ(mkfifo((H + "pipe").c_str(), 0600), 0);
   ASSERT_EQ(mkfifo((H + "pipe.map").c_str(), 0600), 0);
   auto read = [&](const std::string& name) {
@@ -524,8 +568,37 @@ TEST_F(PageProbeTest, EveryReaderAsksTheGateBeforeItTouchesAFile) {
        " Error> [3251] http://u:***@127.0.0.1:1/x.pdb: a script from a web page cannot read this file\n", next,
        "[3117] pdb-file http://u:***@127.0.0.1:1/x.pdb"},
       {"connect dravex filename=\"ftp://u:secret@127.0.0.1:1/x.db\"",
-       " Error> [3251] " + H + "ftp:/u:***@127.0.0.1:1/x.db: a script from a web page cannot read this file\n", next,
+       " Error> [3251] ftp://u:***@127.0.0.1:1/x.db: a script from a web page cannot read this file\n", next,
        "[sqlite] cannot open database " + H + "ftp:/u:***@127.0.0.1:1/x.db"},
+      // A relative name is refused as written: where the viewer runs is the user's.
+      {"connect dravex filename=\"nope.db\"\nprint Error(string)",
+       " Error> [3251] nope.db: a script from a web page cannot read this file\n",
+       " Error> [3251] nope.db: a script from a web page cannot read this file\n \n" + next, ""},
+      // A database outside gets the gate's refusal, not "does not exist".
+      {"find dravex \"t\" sstructure \"c1ccccc1\" filename=\"" + H + "outside.dxvt\"", read("outside.dxvt"), next,
+       ""},
+      {"load dravex \"t\" filename=\"" + H + "outside.dxvt\"", read("outside.dxvt"), next, ""},
+      // The installation folder reads as "" to a page, in messages too.
+      {"print Predict(Chemical(\"CCO\") \"MolLogP\")",
+       " Error>  no models found in ''\n\n Error> cannot find 'MolLogP' model\n\n", next, ""},
+      // Passwords of addresses never appear, in a page's messages or the console's.
+      {"S = Namex(\"ftp://u:secret@127.0.0.1:1/x.ob\")",
+       " Error> [1535] cannot find/open file ftp://u:***@127.0.0.1:1/x.ob\n", next,
+       "[1535] cannot find/open file ftp://u:***@127.0.0.1:1/x.ob"},
+      {"print Nof(\"ftp://u:secret@127.0.0.1:1/x.ob\")",
+       " Error> [1535] Nof(\"ftp://u:***@127.0.0.1:1/x.ob\") cannot find/open file\n", next,
+       "[1535] Nof(\"ftp://u:***@127.0.0.1:1/x.ob\") cannot find/open file"},
+      {"compress binary \"ftp://u:secret@127.0.0.1:1/x.vkb\"",
+       " Error> [3252] ftp://u:***@127.0.0.1:1/x.vkb: a script from a web page cannot write this file\n", next,
+       "cannot open file ftp://u:***@127.0.0.1:1/x.vkb for reading."},
+      {"info \"ftp://u:secret@127.0.0.1:1/x\"", " Error>  cannot open file ftp://u:***@127.0.0.1:1/x.\n", next,
+       " cannot open file ftp://u:***@127.0.0.1:1/x."},
+      {"read material \"ftp://u:secret@127.0.0.1:1/x.mtl\"",
+       fetch("x.mtl") + fetch("x.mtl.mtl") +
+           " Error> [2779] Wavefront material library file \"ftp://u:***@127.0.0.1:1/x.mtl\" not found\n"
+           " Error>  error reading materials from 'ftp://u:***@127.0.0.1:1/x.mtl'\n",
+       next,
+       " error reading materials from 'ftp://u:***@127.0.0.1:1/x.mtl'"},
   };
   auto runProbe = [&](const std::string& line, bool page, int* seconds) {
     writeFile(home + "/probe.vek", line + "\nprint \"next\"\n");
