@@ -25,6 +25,7 @@
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/vars/delparts.h"
 #include "engine/shell/vars/seqextras.h"
+#include "tables/shell/vektable.h"  // S_ROW_EX
 #include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
@@ -593,6 +594,24 @@ TEST_F(DeletePartsTest, RowsMembersAlphabetsAndSecondaryStructures) {
     else EXPECT_NE(reported.find(c.reported), std::string::npos) << c.form << " reported: " << reported;
     run("delete sequence\ndelete table\n");
   }
+}
+
+// The labels of the rows kept go with them.
+TEST_F(DeletePartsTest, RowLabelsFollowTheirRows) {
+  run(readTable().c_str());
+  int index = -1;
+  ASSERT_EQ(fnimna("cdk", &index), WD_TABLE);
+  S_VATB* t = &sh->vatb[index];
+  ASSERT_TRUE(VekTable(t).allocRowex());
+  ASSERT_NE(t->rowex, nullptr);
+  S_ROW_EX* rows = static_cast<S_ROW_EX*>(t->rowex);
+  rows[0].label = rows[3].label = 3;  // rows 2 and 3 are of cluster 2
+  run("delete cdk.Cluster == 2\n");
+  EXPECT_EQ(reported, "");
+  ASSERT_EQ(t->nRow, 45);
+  EXPECT_EQ(rows[0].label, 3);
+  EXPECT_EQ(rows[1].label, 3);
+  EXPECT_EQ(rows[2].label, 0);
 }
 
 // The texts themselves go: one named sequence, then every one.
