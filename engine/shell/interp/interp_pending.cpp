@@ -110,7 +110,6 @@ __attribute__((weak)) int markStringLabel(int) { return 1; }
 __attribute__((weak)) int dtMarkedStringLabel(unsigned long long) { return 1; }
 __attribute__((weak)) int vkSetLabel() { return notSupported(); }
 __attribute__((weak)) int vkSetFont() { return notSupported(); }
-int dtSeqsFromAlignment(int, int) { return notSupported(); }
 
 // ---- command handlers of later subsystems
 

@@ -163,7 +163,6 @@ int vkDeleteSalt();              // " You probably mean: modify <X> delete salt 
 int markStringLabel(int number);
 int dtMarkedStringLabel(unsigned long long flags);
 #include "engine/shell/vars/pairdelete.h"  // vkDeletePairDist
-int dtSeqsFromAlignment(int alignment, int selection);
 
 // ---- command handlers of later subsystems: 2796 each
 int vkDisplay();

@@ -16,13 +16,15 @@
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"
 #include "engine/shell/interp/cmwords.h"
-#include "engine/shell/interp/interp_pending.h"  // notSupported, rename_in_slides
+#include "engine/shell/interp/interp_pending.h"  // rename_in_slides
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/names.h"  // legalName, ic2name
 #include "engine/shell/interp/nametable.h"
 #include "chem/shell/autoobjects.h"  // rmAutoObjects, renameAutoObjects
+#include "chem/shell/chemhandles.h"  // chemical_set_name
+#include "engine/sequence/align/sequence.h"
 #include "engine/shell/interp/scratch.h"  // isbfcm
-#include "engine/shell/interp/tablecols.h"  // correctTableHeaders
+#include "engine/shell/interp/tablecols.h"  // correctTableHeaders, setChemNameFromParray
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/interp/vocabulary.h"
@@ -214,6 +216,83 @@ int stepRename() {
   return 1;
 }
 
+// ---- set name
+
+// The names of set name: a string array, or else one string.
+struct NameWords {
+  const S_VASTAY* names = nullptr;
+  const char* name = nullptr;
+};
+
+NameWords takeNames() {
+  NameWords n;
+  if (S_CMWD* w = gecmar(WD_SARRAYCONST)) n.names = static_cast<const S_VASTAY*>(w->value);
+  else n.name = gecmst(nullptr);
+  return n;
+}
+
+int itemCount(const S_VAPTAY* p) { return p->pt && p->size > 0 ? p->size : 0; }
+
+int namesSize(const S_VASTAY* a) { return a->pt && a->size > 0 ? a->size : 0; }
+
+// The name of item i (0-based): element i of the array or the one string.
+const char* nameFor(const NameWords& n, int i) {
+  if (!n.names) return n.name;
+  return n.names->pt[i] ? n.names->pt[i] : "";
+}
+
+// A chemical's name is one line: a newline becomes "_".
+void nameChemical(void* chemical, const char* text) {
+  std::string line(text ? text : "");
+  for (char& c : line)
+    if (c == '\n') c = '_';
+  chemical_set_name(static_cast<ChemicalData*>(chemical), line.c_str());
+}
+
+int nameChemicals(S_VAPTAY* p) {
+  const NameWords n = takeNames();
+  const S_VAIIAY* list = gecmiiay();
+  int index = gecmii(-1);
+  if (!list && index == -1) {
+    index = geopii1(cm_index, -1);
+    if (S_CMWD* w = geopar(cm_index, WD_IARRAYCONST)) list = static_cast<const S_VAIIAY*>(w->value);
+  }
+  if (!n.names && !n.name) return wrer("%s", kSetNameSyntax);
+  const int size = itemCount(p);
+  if (n.names && namesSize(n.names) != size)
+    return wrer("non-matching array dimensions [%d vs %d]", size, namesSize(n.names));
+  // A single index outside the array would otherwise rename every
+  // chemical: it is reported instead.
+  if (index != -1 && (index < 1 || index > size))
+    return wrer("index %d out of range [%d:%d]", index, 1, size);
+  if (index != -1) {
+    if (p->pt[index - 1]) nameChemical(p->pt[index - 1], nameFor(n, index - 1));
+  } else if (list) {
+    for (int k = 0; list->pt && k < list->size; k++) {
+      const int i = list->pt[k] - 1;
+      if (i >= 0 && i < size && p->pt[i]) nameChemical(p->pt[i], nameFor(n, i));
+    }
+  } else {
+    for (int i = 0; i < size; i++)
+      if (p->pt[i]) nameChemical(p->pt[i], nameFor(n, i));
+  }
+  setChemNameFromParray(p, -1, true);
+  return 1;
+}
+
+int nameSequences(S_VAPTAY* p) {
+  const NameWords n = takeNames();
+  const int size = itemCount(p);
+  if (n.names && namesSize(n.names) != size)
+    return wrer("sequence and name array sizes do not match (%d vs %d).", size, namesSize(n.names));
+  if (!n.names && !n.name) return wrer("sequence names not specified. %s", kSetNameSyntax);
+  for (int i = 0; i < size; i++) {
+    Sequence* s = static_cast<Sequence*>(p->pt[i]);
+    if (s) s->texts.resizeSetAt(Sequence::TextName, KivString(nameFor(n, i)));
+  }
+  return 1;
+}
+
 }  // namespace renamecmd
 
 // The rename form skips letters outside the cycle and ignores case.
@@ -281,9 +360,7 @@ int vkRename() {
 
 int vkSetName() {
   using namespace renamecmd;
-  S_VAPTAY* p = gecmptay(PT_MOL);
-  if (p) return notSupported();  // chemicals have no owner here
-  p = gecmptay(PT_SEQUENCE);
-  if (!p) return wrer("wrong arguments. %s", kSetNameSyntax);
-  return notSupported();  // sequence items are not built here
+  if (S_VAPTAY* p = gecmptay(PT_MOL)) return nameChemicals(p);
+  if (S_VAPTAY* p = gecmptay(PT_SEQUENCE)) return nameSequences(p);
+  return wrer("wrong arguments. %s", kSetNameSyntax);
 }

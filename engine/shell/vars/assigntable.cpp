@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/shell/interp/interp_pending.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/pagegate.h"
@@ -20,6 +19,7 @@
 #include "engine/shell/vars/vkvars.h"
 #include "tables/shell/parray.h"
 #include "tables/shell/pitem.h"
+#include "tables/shell/vektable.h"  // S_ROW_EX
 
 namespace assigntable {
 
@@ -122,12 +122,11 @@ void setRowCount(int n) {
 
 int kmTable(S_VATB* t, int mask) {
   using namespace assigntable;
-  // Per-row extras are the table subsystem's records, which nothing makes
-  // yet: they are refused rather than left out of step with the rows.
-  if (t->rowex) return notSupported();
   int nRow = t->ms ? t->nRow : 0;
   for (int k = 0; k < t->nCol; k++)
     if (!isColumnKind(t->tbty[k])) return wrer("[794] vek-absurd in T_1 = f(T_1)");
+  // The per-row extras (labels, write-back marks) follow their rows.
+  if (t->rowex) compact(static_cast<S_ROW_EX*>(t->rowex), nRow, t->ms, nRow, mask, [](const S_ROW_EX&) {});
   int longest = 0;
   for (int k = 0; k < t->nCol; k++) {
     int n = t->tb[k] ? compactColumn(t->tb[k], t->tbty[k], t->ms, nRow, mask) : 0;

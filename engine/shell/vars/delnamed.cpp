@@ -1,7 +1,8 @@
 // The delete command's named words: each remaining word deleted by its
 // kind when its class was given (every default class without class
-// keywords), array and parray elements, and deletion by name pattern with
-// the confirmation question of interactive use.
+// keywords), array and parray elements, the selected rows of a table, the
+// members of an alignment, and deletion by name pattern with the
+// confirmation question of interactive use.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "engine/shell/vars/exprwords.h"
 #include "engine/shell/vars/delparts.h"
 #include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/vars/assigntable.h"  // kmTable
+#include "engine/shell/vars/varfree.h"  // dtSeqsFromAlignment
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
 #include "tables/shell/shellarrays.h"
@@ -120,12 +123,48 @@ int parrayWord(S_CMWD* w) {
   return 1;
 }
 
-// Whether the row selection of a table word is slot 0 with every row in it.
-bool allRowsSelected(const S_VATB* t, int slot) {
-  if (slot != 0) return false;
+// Whether the row selection of a table word is the plain table (row mask
+// 0) with every row in it.
+bool allRowsSelected(const S_VATB* t, long rowMask) {
+  if (rowMask != 0) return false;
   for (int i = 0; t->ms && i < t->nRow; i++)
     if (!(t->ms[i] & 1)) return false;
   return true;
+}
+
+// The rows of a table word's row selection leave the table; the others
+// keep their order. The selection bit is turned over on every row so that
+// the rows to keep carry it; a refused compaction turns it back and leaves
+// the table as it was.
+int deleteRows(S_VATB* t, long rowMask) {
+  const int bit = 1 << (((rowMask % 32) + 32) % 32);
+  const int n = t->ms ? t->nRow : 0;
+  for (int i = 0; i < n; i++) t->ms[i] ^= bit;
+  if (kmTable(t, bit)) return 1;
+  for (int i = 0; i < n; i++) t->ms[i] ^= bit;
+  return 0;
+}
+
+// delete <ali> only <seq> ... or delete <ali> selection: the sequence words
+// right after the alignment word, at most as many as the alignment has
+// members, or the selected sequences, leave the alignment; the sequences
+// themselves stay.
+int alignmentMembers(S_CMWD* w, int index) {
+  std::vector<S_VASE*> list;
+  int ok = 1;
+  if (given.only) {
+    const int members = sh->vaal[index].nseq;
+    while (w->next && (w->next->type == WD_SEQUENCE || w->next->type == WD_SEQCONST)) {
+      S_CMWD* s = w->next;
+      unlinkWord(s);
+      if (static_cast<int>(list.size()) < members) list.push_back(static_cast<S_VASE*>(s->value));
+      else ok = wrer("too many sequences");
+    }
+  }
+  if (!ok) return 0;
+  if (list.empty()) return dtSeqsFromAlignment(index, nullptr, given.selection);
+  list.push_back(nullptr);
+  return dtSeqsFromAlignment(index, list.data(), 0);
 }
 
 const char* wordName(const S_CMWD* w) {
@@ -154,16 +193,14 @@ int oneWord(S_CMWD* w) {
     case WD_SARRAY: return arrayWord(w, index, cm_sarray, dtSarray);
     case WD_SEQUENCE: return dtSequence(index);
     case WD_ALIGNMENT:
-      if (given.only || given.selection) return dtSeqsFromAlignment(index, given.selection);
+      if (given.only || given.selection) return alignmentMembers(w, index);
       return dtAlignment(index);
     case WD_MAP: return dtMap(index);
     case WD_GROB: return dtGrob(index, nullptr);
     case WD_TABLE:
       if (!has(cm_table)) return wrer("[1086] can not delete nonexisting  %s  ", wordName(w));
-      // Only a whole table goes here; deleting some rows is the table
-      // family's (its row removal is not built), and the table stays whole.
-      if (!allRowsSelected(&sh->vatb[index], static_cast<int>(w->code))) return notSupported();
-      return dtTable(index, 1);
+      if (allRowsSelected(&sh->vatb[index], w->code)) return dtTable(index, 1);
+      return deleteRows(&sh->vatb[index], w->code);
     case WD_UNKNOWN: return wrer("[1086] can not delete nonexisting  %s  ", wordName(w));
     case WD_ASELECTION: return dtAselect(index);
     case WD_ASELCONST:

@@ -23,7 +23,9 @@ int dtSelSequences(unsigned mask);
 int nof_x_in_seq(const S_VASE* sequence);
 // Whether the name looks like a SwissProt entry name.
 bool isSwiss(const char* name);
-// Secondary-structure texts of the selected or named sequences.
+// Removes the secondary-structure texts of the selected sequences, of the
+// sequence words, or with the class keyword sequence of every sequence;
+// " Info> %d sstructure%c deleted" under l_info. Always 1.
 int vkDtSstructure();
 
 // ---- structure parts (engine/shell/vars/delstruct.cpp)

@@ -1,16 +1,20 @@
 // Bulk deletion of sequences: by length range, by count from the end of the
 // store, by name pattern, and by rule (selected, outside alignments,
-// unknown letters, SwissProt-like names, or everything). Sequence records
-// never move: they are emptied first and the name table and the store are
-// tidied once at the end.
+// unknown letters, SwissProt-like names, alphabet, or everything), and the
+// removal of their secondary-structure texts. Sequence records never move:
+// they are emptied first and the name table and the store are tidied once
+// at the end.
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/shell/vars/delete.h"
 #include "engine/shell/vars/delparts.h"
 #include "engine/shell/interp/cmwords.h"
 #include "engine/sequence/align/alitext.h"  // seqInAli
-#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/scratch.h"  // isbfcm
+#include "engine/shell/vars/seqextras.h"
+#include "engine/util/lineedit.h"  // dtConfirm
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/vars/vardelete.h"
@@ -31,6 +35,11 @@ const char kHelp[] =
     "2-not in alignments, 5 same as 6, unknown: more than 20% of 'X'\n  delete sequence "
     "<s_name_pattern>\n  delete sequence <i_min> <i_max> # deletes sequences OUTSIDE the range \n  "
     "delete sequence <n_seq_from_list_end>\n  delete sequence sstructure\n";
+
+// The alphabet kind of a sequence's extension; the shared default is the
+// protein one.
+enum { RESO_PROTEIN = 0, RESO_NUCLEOTIDE = 2 };
+int alphabetKind(const S_VASE* s) { return s->seex ? s->seex->reso : RESO_PROTEIN; }
 
 bool deletable(const S_VASE* s) { return s->name[0] && !(s->flags & VA_PROTECTED); }
 
@@ -100,10 +109,9 @@ int byRule() {
   }
   int ok = 1, n = 0, locked = 0;
   bool selection = delcmd::has(cm_selection), compress = delcmd::has(cm_compress);
+  bool nucleotide = delcmd::has(cm_nucleotide), protein = delcmd::has(cm_protein) || delcmd::has(cm_peptide);
   bool unknown = delcmd::has(cm_unknown), swiss = delcmd::has(cm_swiss);
-  if (delcmd::has(cm_nucleotide) || delcmd::has(cm_protein) || delcmd::has(cm_peptide))
-    return notSupported();  // the alphabet kind lives in the sequence extras
-  if (!selection && !compress && !unknown && !swiss) {
+  if (!selection && !compress && !nucleotide && !protein && !unknown && !swiss) {
     int before = sh->nAlignments;
     for (int i = sh->nAlignments - 1; i >= 0; i--)
       if (i < sh->nAlignments) ok &= dtAlignment(i) ? 1 : 0;
@@ -119,6 +127,10 @@ int byRule() {
       if (i < sh->nSysSequences) continue;
       if (seqInAli(nullptr, s, nullptr) >= 0) locked++;
       else take(i, &n, &ok);
+    } else if (nucleotide) {
+      if (alphabetKind(s) == RESO_NUCLEOTIDE) take(i, &n, &ok);
+    } else if (protein) {
+      if (alphabetKind(s) == RESO_PROTEIN) take(i, &n, &ok);
     } else if (unknown) {
       if (nof_x_in_seq(s) > 0.2 * s->length) take(i, &n, &ok);
     } else if (swiss) {
@@ -186,6 +198,27 @@ bool isSwiss(const char* name) {
 int dtSequences(int withArguments) { return withArguments ? byArguments() : byRule(); }
 
 int vkDtSstructure() {
+  const bool everySequence = delcmd::has(cm_sequence);
   sh->keywordGiven[cm_sequence] = 0;
-  return notSupported();  // the secondary-structure text lives in the sequence extras
+  int n = 0;
+  auto clear = [&n](S_VASE* s) {
+    // A scratch extension belongs to a value of this command: its text
+    // stays in the scratch space.
+    if (s->seex && s->seex->ss) {
+      if (!isbfcm(s->seex)) std::free(s->seex->ss);
+      s->seex->ss = nullptr;
+    }
+    n++;
+  };
+  if (delcmd::has(cm_selection)) {
+    for (int i = 0; i < sh->nSequences; i++)
+      if (sh->vase[i].name[0] && (sh->vase[i].flags & VA_SELECTED)) clear(&sh->vase[i]);
+  } else if (everySequence) {
+    for (int i = 0; i < sh->nSequences; i++)
+      if (sh->vase[i].name[0]) clear(&sh->vase[i]);
+  } else {
+    for (S_CMWD* w; (w = gecmar(WD_SEQCONST)) || (w = gecmar(WD_SEQUENCE));) clear(static_cast<S_VASE*>(w->value));
+  }
+  if (settingOn("l_info")) wrou(" Info> %d sstructure%c deleted\n", n, n == 1 ? ' ' : 's');
+  return 1;
 }

@@ -20,6 +20,7 @@
 #include "engine/projectfile/projlist.h"  // vkListBinary
 #include "engine/sequence/analysis/seqdblist.h"  // lsDatabase
 #include "engine/shell/vars/list_services.h"
+#include "engine/shell/vars/seqextras.h"  // S_SEEX
 #include "sql/dravex/vksql_commands.h"  // vkListDravex
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/names.h"
@@ -149,12 +150,13 @@ void parrayLine(const S_VAPTAY* r) {
 }
 void matrixLine(const S_VAMT* r) { wrou("  %s[%d,%d] %s\n", r->name, r->rows, r->cols, selectedMark(r)); }
 
-// The residue class of a sequence's alphabet kind: the kind lives in the
-// sequence extras, not kept yet; the shared default extras are protein.
+// The residue class of a sequence's alphabet kind, kept in the sequence
+// extras; the shared default extras are protein.
 void sequenceLine(const S_VASE* r) {
   char letters[29 + 3];
   s_trim(letters, r->se ? r->se : "", 29);
-  wrou("  %-16s length=%-5d %-7s %-31s  %s %s\n", r->name, r->length, reso_[0], letters, r->de ? r->de : "",
+  const int kind = r->seex && r->seex->reso >= 0 && r->seex->reso < 14 ? r->seex->reso : 0;
+  wrou("  %-16s length=%-5d %-7s %-31s  %s %s\n", r->name, r->length, reso_[kind], letters, r->de ? r->de : "",
        selectedMark(r));
 }
 void alignmentLine(const S_VAAL* r) {

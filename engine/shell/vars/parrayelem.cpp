@@ -1,12 +1,12 @@
 // Elements of parrays in expressions: p[i] by the item kind (vector items
-// become shell arrays, every other kind a one-item parray of a copy that
-// remembers where it came from), p[{...}], p[i:j], and the parray cells
-// of tables. Items are copied, never shared: the result lives until the
+// become shell arrays, a sequence item a sequence value, every other kind
+// a one-item parray of a copy that remembers where it came from),
+// p[{...}], p[i:j], and the parray cells of tables. Items are copied, never shared: the result lives until the
 // command ends and the source is left alone.
 #include <cstdlib>  // for free
 #include <cstring>
 
-#include "engine/shell/interp/interp_pending.h"
+#include "engine/sequence/align/seqitems.h"  // sequence_as_se
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/tempvals.h"
 #include "engine/shell/interp/vkwords.h"
@@ -90,6 +90,14 @@ int vectorItem(S_CMWD* a, const S_VAPTAY* p, int i) {
   }
 }
 
+// Item i (0-based) of a parray of sequences as a new sequence value.
+int sequenceItem(S_CMWD* a, const S_VAPTAY* p, int i) {
+  S_VASE* r = sequence_as_se(p->pt[i], true);
+  if (!r) return 0;
+  setArray(a, WD_SEQCONST, r, 0);
+  return 1;
+}
+
 }  // namespace parrayelem
 
 int parrayByIndex(S_CMWD* a, long i) {
@@ -98,9 +106,7 @@ int parrayByIndex(S_CMWD* a, long i) {
   const int n = countOf(p);
   if (i < 1 || i > n) return wrer("[2191] index %ld of array %s out of range [%d:%d]", i, operandName(a), 1, n);
   const int at = static_cast<int>(i - 1);
-  // Sequence items wait for the sequence owner, which would turn them into
-  // sequence values.
-  if (p->itemKind == PT_SEQUENCE) return notSupported();
+  if (p->itemKind == PT_SEQUENCE) return sequenceItem(a, p, at);
   int v = vectorItem(a, p, at);
   if (v) return v > 0;
   S_VAPTAY* r = copies(p, &at, 1);

@@ -4,10 +4,10 @@
 // of copies.
 #include <cstring>
 
+#include "engine/objects/model/objtree.h"  // S_SWFT
 #include "engine/sequence/align/seqstore.h"  // n_vase
 #include "engine/shell/vars/element.h"
 #include "engine/shell/vars/exprwords.h"
-#include "engine/shell/interp/interp_pending.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/scratch.h"
 #include "engine/sequence/align/seqdistance.h"  // al2WLdimt
@@ -178,12 +178,77 @@ bool textRange(const char* text, long i, int m, char** out) {
   return (*out = scratchCopy(text + i - 1, static_cast<size_t>(m))) != nullptr;
 }
 
-// Residues i to j with their per-residue annotation texts; sites need the
-// sequence subsystem, the shell's shared default (none) goes along as it is.
+// Whether the site record overlaps residues i to j; a bond between two
+// residues (disulfide, thioether, thiolester) must lie wholly inside, as
+// half a bond is no site.
+bool siteKept(const S_SWFT* site, long i, long j) {
+  if (site->from > j || site->to < i) return false;
+  bool bond = site->kind == 's' || site->kind == 't' || site->kind == 'e';
+  return !bond || (site->from >= i && site->to <= j);
+}
+
+// The sites of the range, renumbered from its first residue and cut at
+// both ends, into *out in the scratch space; a cut end is marked open. A
+// record whose successor is dropped no longer continues into the next one
+// kept. False after the scratch message.
+bool siteRange(const S_SWFT* site, long i, long j, S_SWFT** out) {
+  const int length = static_cast<int>(j - i + 1);
+  const int shift = static_cast<int>(i - 1);
+  S_SWFT* last = nullptr;
+  for (; site; site = site->next) {
+    if (!siteKept(site, i, j)) {
+      if (last) last->flags &= static_cast<unsigned char>(~SITE_CONTINUED);
+      last = nullptr;
+      continue;
+    }
+    S_SWFT* c = static_cast<S_SWFT*>(banew0(sizeof(S_SWFT)));
+    if (!c) return false;
+    *c = *site;
+    c->next = nullptr;
+    if (site->de && !(c->de = scratchCopy(site->de, strlen(site->de)))) return false;
+    c->flags &= static_cast<unsigned char>(~(SITE_OPEN_START | SITE_OPEN_END));
+    c->from = site->from - shift;
+    if (c->from <= 0) {
+      c->from = 1;
+      c->flags |= SITE_OPEN_START;
+    }
+    c->to = site->to - shift;
+    if (c->to > length) {
+      c->to = length;
+      c->flags |= SITE_OPEN_END;
+    }
+    // The further points of a three- or four-point site move with the
+    // residues they name.
+    if (sitePoints(site) >= 3) c->pos3 = site->pos3 - shift;
+    if (sitePoints(site) >= 4) c->pos4 = site->pos4 - shift;
+    *out = c;
+    out = &c->next;
+    last = c;
+  }
+  if (last) last->flags &= static_cast<unsigned char>(~SITE_CONTINUED);
+  return true;
+}
+
+// The entry's comment records with a text, in order, into *out in the
+// scratch space. False after the scratch message.
+bool commentCopies(const S_SEFD* e, S_SEFD** out) {
+  for (; e; e = e->next) {
+    if (!e->text || !e->text[0]) continue;
+    S_SEFD* c = static_cast<S_SEFD*>(banew0(sizeof(S_SEFD)));
+    if (!c || !(c->text = scratchCopy(e->text, strlen(e->text)))) return false;
+    memcpy(c->code, e->code, sizeof c->code);
+    *out = c;
+    out = &c->next;
+  }
+  return true;
+}
+
+// Residues i to j with their annotations: the per-residue texts, the sites
+// that fall in the range and the comments; the shell's shared default (none)
+// goes along as it is.
 int sequenceRange(S_CMWD* a, long i, long j) {
   const S_VASE* s = static_cast<const S_VASE*>(a->value);
   if (!rangeFits(i, &j, s->se ? s->length : 0, "sequence", operandName(a))) return 0;
-  if (s->seex && s->seex->sites) return notSupported();
   int m = static_cast<int>(j - i + 1);
   S_VASE* r = mkbfse(m);
   if (!r) return 0;
@@ -192,7 +257,8 @@ int sequenceRange(S_CMWD* a, long i, long j) {
   if (const S_SEEX* x = s->seex) {
     S_SEEX* c = static_cast<S_SEEX*>(banew0(sizeof(S_SEEX)));
     if (!c || !textRange(x->ss, i, m, &c->ss) || !textRange(x->ac, i, m, &c->ac) ||
-        !textRange(x->ftmask, i, m, &c->ftmask))
+        !textRange(x->ftmask, i, m, &c->ftmask) || !siteRange(x->sites, i, j, &c->sites) ||
+        !commentCopies(x->extra, &c->extra))
       return 0;
     c->xref = x->xref;
     c->reso = x->reso;

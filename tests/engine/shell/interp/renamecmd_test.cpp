@@ -6,12 +6,14 @@
 #include "engine/shell/interp/renamecmd.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
 
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmfile.h"  // CMFI_AUTO_STARTUP
 #include "engine/shell/interp/nametable.h"
 #include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/shell/vars/exprvalues.h"
@@ -386,9 +388,64 @@ TEST_F(RenameTest, SynthesisStepsOfTheLetters) {
   for (const char* name : {"s1_4", "s2_5", "s3_8"}) EXPECT_EQ(typeOf(name), WD_SEQUENCE) << name;
 }
 
-TEST_F(RenameTest, SetNameOfItemsWithoutOwnersIsNotSupported) {
-  run("set name\n");
-  EXPECT_NE(reported.find("wrong arguments. Syntax:\n set name <chemArray>"), std::string::npos) << reported;
+// Corpus files of Debian packages: the SD file of rdkit-data, whose first
+// three rows are named ZINC03814457, ZINC03814459 and ZINC03814460, and the
+// seven globins of emboss-test.
+const char kCdk2[] = "/usr/share/RDKit/Contrib/Fastcluster/testdata/cdk2.sdf";
+const char kGlobins[] = "/usr/share/EMBOSS/test/data/globins.fasta";
+
+struct SetNameCase {
+  const char* form;
+  std::string setup;    // run first, as the console
+  const char* script;   // the form, and what shows its result
+  int mode;             // CMFI_AUTO_STARTUP: the form comes from a page
+  const char* printed;
+  const char* reported;  // a part of what is reported; "" for nothing
+};
+
+TEST_F(RenameTest, SetNameNamesChemicalsAndSequences) {
+  ASSERT_EQ(access(kCdk2, R_OK), 0) << kCdk2 << " is missing: install rdkit-data";
+  ASSERT_EQ(access(kGlobins, R_OK), 0) << kGlobins << " is missing: install emboss-test";
+  const std::string three = "Q = Chemical({\"CCO\",\"c1ccccc1\",\"CC(=O)O\"})\n";
+  const std::string table = std::string("l_info = no\nread table mol \"") + kCdk2 + "\" name=\"cdk\"\n";
+  const std::string globins = std::string("l_info = no\nread sequence \"") + kGlobins + "\"\nP = Parray(sequence)\n";
+  const char kSyntax[] = "Syntax:\n set name <chemArray> {<S_names>|<s_name>} [i|I]\n set name <seqArray>";
+  const SetNameCase cases[] = {
+      {"a name each", three, "set name Q {\"ethanol\",\"benzene\",\"acetic acid\"}\nprint Name(Q)\n", 0,
+       "ethanol benzene acetic acid \n", ""},
+      {"one name for all", three, "set name Q \"x\"\nprint Name(Q)\n", 0, "x x x \n", ""},
+      {"one index", three, "set name Q {\"a\",\"b\",\"c\"} 2\nprint Name(Q)\n", 0, " b  \n", ""},
+      {"an index array, newlines made _", three, "set name Q \"a\\nb\" {1,3}\nprint Name(Q)\n", 0, "a_b  a_b \n",
+       ""},
+      {"the index option", three, "set name Q \"y\" index=3\nprint Name(Q)\n", 0, "  y \n", ""},
+      {"the index option with an array", three, "set name Q \"z\" index={1,2}\nprint Name(Q)\n", 0, "z z  \n", ""},
+      {"from a page", three, "set name Q \"p\"\nprint Name(Q)\n", CMFI_AUTO_STARTUP, "p p p \n", ""},
+      // The table's name column follows its chemicals.
+      {"a table's chemicals", table, "set name cdk.mol \"lig\" {1,2}\nprint cdk.NAME_[1:3]\n", 0,
+       "lig lig ZINC03814460 \n", ""},
+      {"names of another count", three, "set name Q {\"a\",\"b\"}\nprint Name(Q)\n", 0, "   \n",
+       "non-matching array dimensions [3 vs 2]"},
+      {"an index outside the array", three, "set name Q \"z\" 4\nprint Name(Q)\n", 0, "   \n",
+       "index 4 out of range [1:3]"},
+      {"no names for chemicals", three, "set name Q\n", 0, "", kSyntax},
+      {"a sequence name each", globins, "set name P {\"a\",\"b\",\"c\",\"d\",\"e\",\"f\",\"g\"}\nprint Name(P)\n", 0,
+       "a b c d e f g \n", ""},
+      {"one name for every sequence", globins, "set name P \"g\"\nprint Name(P) Name(P[2])\n", 0,
+       "g g g g g g g g \n", ""},
+      {"sequence names of another count", globins, "set name P {\"a\",\"b\"}\nprint Name(P[1])\n", 0,
+       "HBB_HUMAN \n", "sequence and name array sizes do not match (7 vs 2)."},
+      {"no names for sequences", globins, "set name P\n", 0, "", "sequence names not specified. Syntax:"},
+      {"no array", "", "set name\n", 0, "", "wrong arguments. Syntax:\n set name <chemArray>"},
+  };
+  for (const SetNameCase& c : cases) {
+    run(c.setup.c_str());
+    ASSERT_EQ(reported, "") << c.form;
+    run(c.script, c.mode);
+    EXPECT_EQ(printed, c.printed) << c.form;
+    if (!*c.reported) EXPECT_EQ(reported, "") << c.form;
+    else EXPECT_NE(reported.find(c.reported), std::string::npos) << c.form << " reported: " << reported;
+    run("delete table\ndelete parray\ndelete sequence\n");
+  }
 }
 
 }  // namespace renamecmd_test

@@ -1,10 +1,12 @@
 // Tests of the delete command run as console scripts: its syntax text,
 // class keywords, names, patterns, dropped words, array elements, objects,
 // molecules and atoms, conformations, sequences, history and the refusals
-// for a page's script.
+// for a page's script; the rows of a table, the members of an alignment,
+// sequences by alphabet and secondary structures on corpus files.
 #include "engine/shell/vars/delete.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +24,8 @@
 #include "engine/shell/interp/vkit.h"
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/vars/delparts.h"
+#include "engine/shell/vars/seqextras.h"
+#include "tables/shell/vektable.h"  // S_ROW_EX
 #include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
@@ -503,6 +507,145 @@ TEST_F(DeleteCommandTest, ConformationsOfAnObjectsStack) {
   EXPECT_EQ(ob->storedStack, nullptr);
   run("delete conf a_none. 1\n");
   EXPECT_NE(reported.find("empty selection provided"), std::string::npos) << reported;
+}
+
+// Corpus files of Debian packages: the SD file of rdkit-data (47 rows; ids
+// and clusters as RDKit reads them) and the globin and DNA files of
+// emboss-test.
+const char kCdk2[] = "/usr/share/RDKit/Contrib/Fastcluster/testdata/cdk2.sdf";
+const char kGlobinsMsf[] = "/usr/share/EMBOSS/test/data/globins.msf";
+const char kGlobinsFasta[] = "/usr/share/EMBOSS/test/data/globins.fasta";
+const char kDnaFasta[] = "/usr/share/EMBOSS/test/data/dna.m-fasta";
+
+class DeletePartsTest : public DeleteCommandTest {
+protected:
+  void SetUp() override {
+    DeleteCommandTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(access(kCdk2, R_OK), 0) << kCdk2 << " is missing: install rdkit-data";
+    for (const char* f : {kGlobinsMsf, kGlobinsFasta, kDnaFasta})
+      ASSERT_EQ(access(f, R_OK), 0) << f << " is missing: install emboss-test";
+  }
+  // The data a row starts from, read by the trusted console.
+  std::string readTable() { return std::string("read table mol \"") + kCdk2 + "\" name=\"cdk\"\n"; }
+  std::string readAlignment() { return std::string("read alignment \"") + kGlobinsMsf + "\"\n"; }
+  std::string readSequences() {
+    return std::string("read sequence \"") + kDnaFasta + "\"\nread sequence \"" + kGlobinsFasta + "\"\n";
+  }
+};
+
+struct PartCase {
+  const char* form;
+  std::string setup;    // run first, as the console
+  const char* script;   // the form, and what shows its result
+  int mode;             // CMFI_AUTO_STARTUP: the form comes from a page
+  const char* printed;
+  const char* reported;  // a part of what is reported; "" for nothing
+};
+
+TEST_F(DeletePartsTest, RowsMembersAlphabetsAndSecondaryStructures) {
+  const char kGlobins[] = "HBB_HUMAN HBB_HORSE HBA_HUMAN HBA_HORSE MYG_PHYCA GLB5_PETMA LGB2_LUPLU \n";
+  const PartCase cases[] = {
+      // Rows 2 and 3 are the cluster 2 ones; the others keep their order.
+      {"rows of a comparison", readTable(), "delete cdk.Cluster == 2\nprint Nof(cdk.mol) cdk.id[1:4]\n", 0,
+       "45 ZINC03814457 ZINC00023543 ZINC03814458 ZINC01641925 \n", ""},
+      {"rows of a comparison, from a page", readTable(), "delete cdk.Cluster == 2\nprint Nof(cdk.mol) cdk.id[1:4]\n",
+       CMFI_AUTO_STARTUP, "45 ZINC03814457 ZINC00023543 ZINC03814458 ZINC01641925 \n", ""},
+      {"one row", readTable(), "delete cdk[1]\nprint Nof(cdk.id) cdk.id[1]\n", 0, "46 ZINC03814459 \n", ""},
+      {"listed rows with the class keyword", readTable(),
+       "delete table cdk[{1,3}]\nprint Nof(cdk.Cluster) cdk.id[1:2]\n", 0, "45 ZINC03814459 ZINC00023543 \n", ""},
+      // Every row of a subset empties the table, which stays.
+      {"every row of a subset", readTable(), "delete cdk.Cluster > 0\nprint Exist(cdk) Nof(cdk.id)\n", 0,
+       "yes 0 \n", ""},
+      {"no row matches", readTable(), "delete cdk.Cluster == 99\nprint Nof(cdk.id)\n", 0, "47 \n", ""},
+      {"a row outside the table", readTable(), "delete cdk[48]\nprint Nof(cdk.id)\n", 0, "47 \n",
+       "[2195] index 48 of table cdk out of range [1:47]"},
+      {"rows without the table class", readTable(), "delete integer cdk[1]\nprint Nof(cdk.id)\n", 0, "47 \n",
+       "[1086] can not delete nonexisting  cdk  "},
+      // The sequences leave the alignment, not the shell.
+      {"members of an alignment", readAlignment(),
+       "delete globins only HBA_HUMAN MYG_PHYCA\nprint Name(globins)\nprint Nof(sequence)\n", 0,
+       "HBB_HUMAN HBB_HORSE HBA_HORSE GLB5_PETMA LGB2_LUPLU \n7 \n", ""},
+      {"more members than the alignment has", readAlignment() + "delete globins only HBA_HUMAN\n",
+       "delete globins only HBB_HUMAN HBB_HORSE HBA_HUMAN HBA_HORSE MYG_PHYCA GLB5_PETMA LGB2_LUPLU\n"
+       "print Nof(globins) Nof(sequence)\n",
+       0, "6 7 \n", "too many sequences"},
+      {"only without members", readAlignment(), "delete globins only\nprint Nof(globins)\n", 0, "7 \n",
+       "wrong arguments in dtSeqsFromAlignment"},
+      {"nucleotide sequences", readSequences(), "delete sequence nucleotide\nprint Name(sequence)\n", 0, kGlobins,
+       ""},
+      {"protein sequences", readSequences(), "delete sequence protein\nprint Name(sequence)\n", 0,
+       "FASTAM1 FASTAM2 FASTAM3 \n", ""},
+      {"peptide sequences", readSequences(), "delete sequence peptide\nprint Name(sequence)\n", 0,
+       "FASTAM1 FASTAM2 FASTAM3 \n", ""},
+      {"secondary structure of one sequence", readSequences(),
+       "l_info = yes\ndelete sstructure HBA_HUMAN\nl_info = no\nprint Nof(sequence)\n", 0,
+       " Info> 1 sstructure  deleted\n10 \n", ""},
+      {"secondary structure of every sequence", readSequences(),
+       "l_info = yes\ndelete sequence sstructure\nl_info = no\nprint Nof(sequence)\n", 0,
+       " Info> 10 sstructures deleted\n10 \n", ""},
+  };
+  for (const PartCase& c : cases) {
+    run(c.setup.c_str());
+    ASSERT_EQ(reported, "") << c.form;
+    run(c.script, c.mode);
+    EXPECT_EQ(printed, c.printed) << c.form;
+    if (!*c.reported) EXPECT_EQ(reported, "") << c.form;
+    else EXPECT_NE(reported.find(c.reported), std::string::npos) << c.form << " reported: " << reported;
+    run("delete sequence\ndelete table\n");
+  }
+}
+
+// The labels of the rows kept go with them.
+TEST_F(DeletePartsTest, RowLabelsFollowTheirRows) {
+  run(readTable().c_str());
+  int index = -1;
+  ASSERT_EQ(fnimna("cdk", &index), WD_TABLE);
+  S_VATB* t = &sh->vatb[index];
+  ASSERT_TRUE(VekTable(t).allocRowex());
+  ASSERT_NE(t->rowex, nullptr);
+  S_ROW_EX* rows = static_cast<S_ROW_EX*>(t->rowex);
+  rows[0].label = rows[3].label = 3;  // rows 2 and 3 are of cluster 2
+  run("delete cdk.Cluster == 2\n");
+  EXPECT_EQ(reported, "");
+  ASSERT_EQ(t->nRow, 45);
+  EXPECT_EQ(rows[0].label, 3);
+  EXPECT_EQ(rows[1].label, 3);
+  EXPECT_EQ(rows[2].label, 0);
+}
+
+// The texts themselves go: one named sequence, then every one.
+TEST_F(DeletePartsTest, SecondaryStructureTextsGo) {
+  run(readSequences().c_str());
+  auto ss = [&](const char* name) -> const char* {
+    int index = -1;
+    if (fnimna(name, &index) != WD_SEQUENCE) return "(none)";
+    const S_SEEX* x = sh->vase[index].seex;
+    return x ? x->ss : nullptr;
+  };
+  const std::string helix(141, 'H'), strand(146, 'E');
+  run(("set sstructure HBA_HUMAN \"" + helix + "\"\nset sstructure HBB_HUMAN \"" + strand + "\"\n").c_str());
+  ASSERT_EQ(reported, "");
+  ASSERT_NE(ss("HBA_HUMAN"), nullptr);
+  run("delete sstructure HBA_HUMAN\n");
+  EXPECT_EQ(ss("HBA_HUMAN"), nullptr);
+  EXPECT_STREQ(ss("HBB_HUMAN"), strand.c_str());
+  run("delete sequence sstructure\n");
+  EXPECT_EQ(ss("HBB_HUMAN"), nullptr);
+  EXPECT_EQ(sh->nSequences - sh->nSysSequences, 10);  // the sequences stay
+}
+
+// The selected sequences leave the alignment; the others stay in it.
+TEST_F(DeletePartsTest, SelectedSequencesLeaveTheAlignment) {
+  run(readAlignment().c_str());
+  for (const char* name : {"HBA_HUMAN", "HBB_HORSE"}) {
+    int index = -1;
+    ASSERT_EQ(fnimna(name, &index), WD_SEQUENCE);
+    sh->vase[index].flags |= VA_SELECTED;
+  }
+  run("delete globins selection\nprint Name(globins)\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(printed, "HBB_HUMAN HBA_HORSE MYG_PHYCA GLB5_PETMA LGB2_LUPLU \n");
 }
 
 TEST_F(DeleteCommandTest, SwissNames) {

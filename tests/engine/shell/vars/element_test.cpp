@@ -2,7 +2,10 @@
 // every kind, two and three indices, class nouns, index arrays, ranges,
 // matrix blocks and collection indices, with the message of each form's
 // faults; and that reading an element leaves the indexed variable alone.
+// Sub-ranges of SWISS-PROT entries keep the sites that fall inside them.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -11,7 +14,11 @@
 #include "base/values/kivstringvector.h"
 #include "base/values/numvector.h"
 #include "engine/shell/interp/collections.h"
+#include "engine/objects/commands/sites.h"  // siteAdd2Seq
+#include "engine/objects/model/objtree.h"  // S_SWFT
+#include "engine/sequence/align/sitelist.h"
 #include "engine/shell/vars/evaluate.h"
+#include "engine/shell/vars/seqextras.h"
 #include "engine/shell/interp/lexer.h"
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/vars/vkvars.h"
@@ -445,6 +452,112 @@ TEST_F(ParrayElementTest, ParrayCellOfATable) {
   r = result(evaluated("print tp[1,4]"));
   ASSERT_EQ(r->size, 1);
   EXPECT_EQ(r->pt[0], nullptr);
+}
+
+// Entries of the SWISS-PROT corpus of emboss-test, with their FT sites.
+const char kSeqDat[] = "/usr/share/EMBOSS/test/swiss/seq.dat";
+
+class SwissElementTest : public ScriptTest {
+protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    setLogical("l_info", 0);
+    ASSERT_EQ(access(kSeqDat, R_OK), 0) << kSeqDat << " is missing: install emboss-test";
+    run((std::string("read sequence \"") + kSeqDat + "\"\n").c_str());
+    ASSERT_EQ(reported, "");
+  }
+  const S_VASE* sequence(const char* name) {
+    int index = -1;
+    return fnimna(name, &index) == WD_SEQUENCE ? &sh->vase[index] : nullptr;
+  }
+  // The site record of the sequence with that key, or null.
+  const S_SWFT* site(const char* name, const char* key) {
+    const S_VASE* s = sequence(name);
+    for (const S_SWFT* f = s ? siteFirst(s) : nullptr; f; f = f->next)
+      if (!std::strcmp(f->key, key)) return f;
+    return nullptr;
+  }
+};
+
+// CRU4_ARATH has SIGNAL 1-24, CHAIN 25-282 and 283-472, MOD_RES at 52, 77,
+// 96 and later, DISULFID 36-69 and 112-289, VAR_SEQ 1-104 and CONFLICT 167
+// and 356.
+TEST_F(SwissElementTest, SequenceRangesAndParrayItems) {
+  const Script scripts[] = {
+      // Sites overlapping the range come along, cut at its end.
+      {"q = CRU4_ARATH[1:100]\nprint Length(q)\nshow site q\n",
+       "100 \n"
+       "----------- sites for q --------------\n"
+       "  1 FT   SIGNAL        1     24       By similarity.\n"
+       "  2 FT   CHAIN        25    100       12S seed storage protein CRU4 alpha chain (By similarity). "
+       "/FTId=PRO_0000031999.\n"
+       "  3 FT   MOD_RES      52     52       Phosphoserine (By similarity).\n"
+       "  4 FT   MOD_RES      77     77       Phosphotyrosine (By similarity).\n"
+       "  5 FT   MOD_RES      96     96       Phosphoserine (By similarity).\n"
+       "  6 FT   DISULFID     36     36       By similarity.\n"
+       "  6 FT   DISULFID     69     69       By similarity.\n"
+       "  7 FT   VAR_SEQ       1    100       Missing (in isoform 2). /FTId=VSP_026066.\n",
+       nullptr},
+      // Renumbered from the range's first residue; the disulfide bond that
+      // the range cuts is dropped.
+      {"q = CRU4_ARATH[40:110]\nshow site q\n",
+       "----------- sites for q --------------\n"
+       "  1 FT   CHAIN         1     71       12S seed storage protein CRU4 alpha chain (By similarity). "
+       "/FTId=PRO_0000031999.\n"
+       "  2 FT   MOD_RES      13     13       Phosphoserine (By similarity).\n"
+       "  3 FT   MOD_RES      38     38       Phosphotyrosine (By similarity).\n"
+       "  4 FT   MOD_RES      57     57       Phosphoserine (By similarity).\n"
+       "  5 FT   VAR_SEQ       1     65       Missing (in isoform 2). /FTId=VSP_026066.\n",
+       nullptr},
+      {"print CRU4_ARATH[473:480]\n", "", "[2182] index of sequence  CRU4_ARATH  out of range [1:472]"},
+      // A sequence item is a sequence value: it has a name and a length,
+      // and can be indexed again.
+      {"P = Parray(sequence)\nprint Name(P[2]) Length(P[2]) P[1][1:10]\n", "5HT1D_TAKRU 379 MARVSSLLSF \n",
+       nullptr},
+      {"print P[0]\n", "", "[2191] index 0 of array P out of range [1:101]"},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+TEST_F(SwissElementTest, CutSitesAreMarkedOpenAndTheEntryKeepsItsOwn) {
+  run("q = CRU4_ARATH[1:100]\nr = CRU4_ARATH[40:110]\n");
+  ASSERT_EQ(reported, "");
+  const S_SWFT* end = site("q", "CHAIN");
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(end->flags & (SITE_OPEN_START | SITE_OPEN_END), SITE_OPEN_END);
+  EXPECT_EQ(site("q", "SIGNAL")->flags & (SITE_OPEN_START | SITE_OPEN_END), 0);
+  const S_SWFT* start = site("r", "VAR_SEQ");
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(start->flags & (SITE_OPEN_START | SITE_OPEN_END), SITE_OPEN_START);
+  EXPECT_EQ(site("r", "CHAIN")->flags & (SITE_OPEN_START | SITE_OPEN_END), SITE_OPEN_START | SITE_OPEN_END);
+  EXPECT_EQ(site("r", "DISULFID"), nullptr);
+  const S_SWFT* own = site("CRU4_ARATH", "CHAIN");
+  EXPECT_EQ(own->from, 25);
+  EXPECT_EQ(own->to, 282);
+  EXPECT_EQ(own->flags & (SITE_OPEN_START | SITE_OPEN_END), 0);
+  EXPECT_EQ(siteCount(siteFirst(sequence("CRU4_ARATH"))), 17);
+}
+
+// A site of two ranges whose second range falls outside: the part kept
+// must not run on into the next site of the same key.
+TEST_F(ElementTest, ASiteCutToOneRangeStaysApartFromTheNext) {
+  S_VASE* s = ev::sequence("w", "ACDEFGHIKLMNPQRSTVWY");
+  const int twoRanges[] = {2, 4, 15, 18}, oneRange[] = {5, 8};
+  ASSERT_NE(siteAdd2Seq(s, twoRanges, 4, "first", "DOMAIN", 0, false), nullptr);
+  ASSERT_NE(siteAdd2Seq(s, oneRange, 2, "second", "DOMAIN", 0, false), nullptr);
+  ASSERT_EQ(siteCount(siteFirst(s)), 2);
+  run("v = w[1:10]\n");
+  ASSERT_EQ(reported, "");
+  int index = -1;
+  ASSERT_EQ(fnimna("v", &index), WD_SEQUENCE);
+  const S_SWFT* first = siteFirst(&sh->vase[index]);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(siteCount(first), 2);
+  EXPECT_STREQ(first->de, "first");
+  EXPECT_EQ(first->to, 4);
+  ASSERT_NE(siteNext(first), nullptr);
+  EXPECT_STREQ(siteNext(first)->de, "second");
 }
 
 }  // namespace element_test
