@@ -21,8 +21,11 @@
 #include "engine/io/read/rdmatrix.h"    // rdMatrix, rdProfile, rdMacro
 #include "engine/io/read/rdscalars.h"   // rdInteger … rdPref
 #include "engine/io/read/rdpdb.h"
+#include "engine/maps/rdvariable.h"
+#include "engine/sequence/align/seqreaders.h"  // rdSequence
+#include "graphics/grob/rdgrob.h"  // rdGrob
 #include "engine/shell/interp/cmwords.h"
-#include "engine/shell/interp/interp_pending.h"  // notSupported, vkBuild
+#include "engine/shell/interp/interp_pending.h"  // vkBuild
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/tablecols.h"  // rdSarray
@@ -57,6 +60,9 @@ enum {
   K_VRESTRAINT_TYPES = 1018, K_VRESTRAINTS = 1019, K_PDB = 1023, K_BUILD = 1026,
   K_COLUMNS = 1039, K_DATABASE = 1040
 };
+
+// The file kinds of the sequence reader: sequences, alignments.
+const int kSequenceFile = 24, kAlignmentFile = 25;
 
 // The opener's flag that keeps the force-field readers off the command's words.
 const unsigned long long kNoOptions = 0x40000000ULL;
@@ -133,12 +139,10 @@ int readSection(int code, const std::string& name, const Context& c) {
       std::memcpy(sh->gbfina, kept, sizeof kept);
       return ok;
     }
-    // Sequences, alignments, graphics objects and variable files have
-    // their readers in subsystems not built here.
-    case K_SEQUENCE:
-    case K_ALIGNMENT:
-    case K_GROB:
-    case K_VARIABLES: return notSupported();
+    case K_SEQUENCE: return rdSequence(kSequenceFile);
+    case K_ALIGNMENT: return rdSequence(kAlignmentFile);
+    case K_GROB: return rdGrob(name.c_str(), nullptr);
+    case K_VARIABLES: return rdVariable();
     default: return wrer("[2321] can't read this");
   }
 }

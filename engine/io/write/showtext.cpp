@@ -15,7 +15,9 @@
 
 #include "chem/commands/reactcmd.h"  // shTableReaction
 #include "engine/io/write/showcolumns.h"
+#include "engine/io/write/showmap.h"
 #include "engine/io/write/showseq.h"
+#include "engine/projectfile/wrgrob.h"
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/environ.h"
 #include "engine/shell/interp/interp_pending.h"
@@ -455,9 +457,11 @@ int shAll(const void* record, int type, int bare) {
       return wrou("\"%s\"\n", current), 1;
     }
     case WD_PARRAY: return shParray(static_cast<const S_VAPTAY*>(record), 0);
-    // Maps and graphics objects have writers of later subsystems.
-    case WD_MAP:
-    case WD_GROB: return notSupported();
+    case WD_MAP: return shMap(static_cast<const S_VAMP*>(record), nullptr);
+    case WD_GROB:
+      // The name line in both modes, then the object as OBJ text.
+      wrou("#>g %s\n", name);
+      return wrGrob(const_cast<S_VAGROB*>(static_cast<const S_VAGROB*>(record)));
     default:
       if (type == WD_MACRO) {
         wrou("#>mac %s\n", name);
