@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/shell/interp/cmfile.h"  // CMFI_AUTO_STARTUP
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/vars/vkvars.h"
@@ -196,30 +197,33 @@ TEST_F(ChemicalGroupTest, ChemicalKeysGroupByCanonicalSmiles) {
       {"group p.mol p.B \"count,n\" name=\"G\"\n", "i=2|2|2|2|2|2|2|2|2|2|2|2"},
   };
   for (const auto& c : cases) {
-    run(c.script);
-    EXPECT_EQ(reported, "") << c.script;
-    int index = -1;
-    ASSERT_EQ(fnimna("G", &index), WD_TABLE) << c.script;
-    const S_VATB* g = &sh->vatb[index];
-    ASSERT_EQ(g->nRow, 12) << c.script;
-    const std::string names = cells(g, 1);
-    if (c.counts) {
-      EXPECT_EQ(names, c.counts) << c.script;
-      continue;
-    }
-    // Each group holds both names of one molecule, the groups in file order.
-    std::vector<std::string> groups;
-    for (size_t at = 2, bar; at <= names.size(); at = bar + 1) {
-      bar = names.find('|', at);
-      if (bar == std::string::npos) bar = names.size();
-      groups.push_back(names.substr(at, bar - at));
-    }
-    ASSERT_EQ(groups.size(), 12u) << names;
-    EXPECT_EQ(groups[0], "ZINC03814457_1,ZINC03814457_2") << c.script;
-    for (const std::string& group : groups) {
-      const size_t comma = group.find(',');
-      ASSERT_NE(comma, std::string::npos) << group;
-      EXPECT_EQ(group.substr(0, comma - 2), group.substr(comma + 1, group.size() - comma - 3)) << group;
+    for (int mode : {0, int(CMFI_AUTO_STARTUP)}) {
+      // A page's script groups its own table the same way.
+      run(c.script, mode);
+      EXPECT_EQ(reported, "") << c.script;
+      int index = -1;
+      ASSERT_EQ(fnimna("G", &index), WD_TABLE) << c.script;
+      const S_VATB* g = &sh->vatb[index];
+      ASSERT_EQ(g->nRow, 12) << c.script;
+      const std::string names = cells(g, 1);
+      if (c.counts) {
+        EXPECT_EQ(names, c.counts) << c.script;
+        continue;
+      }
+      // Each group holds both names of one molecule, the groups in file order.
+      std::vector<std::string> groups;
+      for (size_t at = 2, bar; at <= names.size(); at = bar + 1) {
+        bar = names.find('|', at);
+        if (bar == std::string::npos) bar = names.size();
+        groups.push_back(names.substr(at, bar - at));
+      }
+      ASSERT_EQ(groups.size(), 12u) << names;
+      EXPECT_EQ(groups[0], "ZINC03814457_1,ZINC03814457_2") << c.script;
+      for (const std::string& group : groups) {
+        const size_t comma = group.find(',');
+        ASSERT_NE(comma, std::string::npos) << group;
+        EXPECT_EQ(group.substr(0, comma - 2), group.substr(comma + 1, group.size() - comma - 3)) << group;
+      }
     }
   }
 }

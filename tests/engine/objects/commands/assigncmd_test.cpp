@@ -16,6 +16,7 @@
 
 #include "engine/objects/commands/geomsegments.h"
 #include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmfile.h"  // CMFI_AUTO_STARTUP
 #include "engine/objects/model/selslots.h"
 #include "tests/engine/objects/commands/buildfixture.h"
 #include "tests/sourcedir.h"
@@ -219,6 +220,8 @@ TEST_F(ChiralTableTest, MarksOfTheChemicalsFromTheirCoordinates) {
       {"assign chiral\n", "", nullptr},
   };
   CHECK_SCRIPTS(scripts);
+  // A page's script changes its own chemicals the same way.
+  CHECK_SCRIPTS(scripts, CMFI_AUTO_STARTUP);
   // Record by record, through the row list of set chiral.
   for (size_t k = 0; k < peer.size(); k++) {
     run(("set chiral t.mol index={" + std::to_string(k + 1) + "}\n").c_str());
