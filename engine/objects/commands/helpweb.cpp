@@ -1,6 +1,7 @@
 // The help and web commands: the quick help, sections of the HTML manual
 // rendered as terminal text, syntax lines of commands and functions taken
-// from the manual, and the document and database-query addresses of web.
+// from the manual, and web: a table written as an HTML page, documents and
+// database-query addresses handed to the document viewer.
 #include "engine/objects/commands/helpweb.h"
 
 #include <sys/ioctl.h>
@@ -732,7 +733,8 @@ int tablePage(const S_VATB* table) {
   std::string address = "file:";
   if (file[0] != '/') {
     char dir[4096];
-    if (!getcwd(dir, sizeof dir)) return wrer("[1039] cannot get pathname of current directory: %s", std::strerror(errno));
+    if (!getcwd(dir, sizeof dir))
+      return wrer("[1039] cannot get pathname of current directory: %s", std::strerror(errno));
     address += std::string(dir) + "/";
   }
   return dsTxdocOpen((address + file).c_str());
