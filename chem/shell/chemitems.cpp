@@ -9,6 +9,7 @@
 #include "chem/shell/chemhandles.h"
 #include "engine/shell/interp/nametable.h"  // settingOn
 #include "tables/shell/pitem.h"
+#include "tables/shell/vktable.h"  // VKTableCompareSmilesFunc
 
 namespace chemitems {
 
@@ -108,6 +109,9 @@ int parsesAsSmiles(const char* text) {
   return c.fromSmarts(KivString(text), nullptr, 0) ? 1 : 0;
 }
 
+// The text table sorts and groups order chemicals by.
+const char* usmilesOfItem(const void* item) { return chemical_get_usmiles(chemicalOf(item)); }
+
 const char* nameOf(const void* item) { return chemical_get_name_const(static_cast<const ChemicalData*>(item)); }
 void setNameOf(void* item, const char* text) { chemical_set_name(static_cast<ChemicalData*>(item), text); }
 
@@ -121,6 +125,7 @@ void installChemicalItems() {
   pitem_set_owner(PT_MOL, &chemitems::kChemicalOwner);
   pitem_set_taker(PT_MOL, chemitems::takeChemical);
   setTableChemistry(&chemitems::kTableChemistry);
+  VKTableCompareSmilesFunc = chemitems::usmilesOfItem;
 }
 
 void installReactionItems() { pitem_set_owner(PT_REACTION, &chemitems::kReactionOwner); }

@@ -6,10 +6,12 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "engine/io/write/epsshared.h"  // shellQuoted
 #include "engine/io/write/showtext.h"   // shAll
@@ -21,12 +23,13 @@
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/pagegate.h"
 #include "engine/shell/interp/scratch.h"  // isbfcm
-#include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vardelete.h"  // dtAlignment, dtSequence
 #include "engine/shell/vars/vkvars.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/util/childproc.h"  // vkSystem
 #include "engine/util/filehelp.h"   // openNew
+#include "tables/shell/pitem.h"        // PT_IMAGE
 
 namespace editcmd {
 
@@ -45,27 +48,64 @@ struct QuietLogicals {
   }
 };
 
-// The kinds the all-file reader reads back. Any other kind is refused
-// before its file is written: the editor's text could not replace it.
-bool readsBack(int type) {
-  switch (type | 1) {
-    case WD_INTEGER: case WD_REAL: case WD_STRING: case WD_LOGICAL: case WD_IARRAY:
-    case WD_RARRAY: case WD_SARRAY: case WD_MATRIX: case WD_TABLE: case WD_PREFERENCE:
-      return true;
-    default:
-      return false;
-  }
+// An alignment is read back whole: its members and itself go before the
+// file is read, so that the reader makes them anew from the edited text.
+void dropAlignment(S_VAAL* a) {
+  std::vector<int> members;
+  for (int i = 0; a->se && i < a->nseq; i++)
+    if (a->se[i]) members.push_back(static_cast<int>(a->se[i] - sh->vase));
+  dtAlignment(static_cast<int>(a - sh->vaal));
+  for (int m : members) dtSequence(m);
 }
 
-// Writes the variable to path, runs the editor and reads the file back.
+// Whether the file holds a section of the all-file form (a line "#>" and a
+// letter).
+bool holdsSection(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) return false;
+  char line[4096];
+  bool found = false;
+  while (!found && std::fgets(line, sizeof line, f))
+    found = line[0] == '#' && line[1] == '>' && std::isalpha(static_cast<unsigned char>(line[2]));
+  std::fclose(f);
+  return found;
+}
+
+// Writes the variable to path, runs the editor and reads the file back:
+// the reader's result, 0 after a failed write, -1 when the file is left for
+// the user (the editor could not be run, or its text is not read back).
 int editThrough(const S_CMWD* target, const std::string& path) {
   const int type = target->type | 1;
   if (!wr(WR_OPEN, path.c_str(), "")) return 0;
-  int written = shAll(target->value, type, 0);
+  const int written = shAll(target->value, type, 0);
   if (!wr(written ? WR_CLOSE : WR_CLOSE_FAILED, ic2name(type), "1") || !written) return 0;
   const std::string command = programOnFile(settingText("s_editor"), path.c_str());
   if (vkSystem(command.c_str()) == -1) return -1;
-  return rdAll(path.c_str(), type == WD_TABLE ? RDALL_TABLE : 0);
+  // A profile or a map is shown as a listing, which the reader cannot take
+  // back: the edited file is kept rather than read as nothing.
+  if (!holdsSection(path)) {
+    std::string kind = ic2name(type);
+    while (!kind.empty() && kind.back() == ' ') kind.pop_back();
+    wrer("the text of a %s is not read back: the edited file %s is kept", kind.c_str(), path.c_str());
+    return -1;
+  }
+  // Only once the editor has run: one that cannot be run loses nothing.
+  if (type == WD_ALIGNMENT) dropAlignment(static_cast<S_VAAL*>(target->value));
+  if (!pucmst(path.c_str())) return 0;
+  const int read = rdAll(path.c_str(), type == WD_TABLE ? RDALL_TABLE : 0);
+  while (gecmar(-1)) {
+  }
+  return read;
+}
+
+// edit image: the album and the index of one of its images are checked;
+// nothing more is done with them here.
+int albumImage() {
+  const S_VAPTAY* album = gecmptay(PT_IMAGE);
+  if (!album || album->size <= 0) return wrer(" image album not found.");
+  const int k = gecmii(0) - 1;
+  if (k < 0 || k >= album->size) return wrer(" index is wrong or is not specified.");
+  return 1;
 }
 
 }  // namespace editcmd
@@ -96,6 +136,9 @@ std::string newEditFile(const char* dir, int number) {
 int vkEdit() {
   const char* editor = settingText("s_editor");
   if (!pageMayRun(PAGE_RUN_PROGRAM, editor)) return 0;
+  if (gecmop(cm_image)) return albumImage();
+  // No desktop interface edits a variable here: the word is passed over.
+  gecmop(cm_gui);
   S_CMWD* target = gecmar(-1);
   if (!target) return wrer("[2797] edit what?");
   if (target->type == WD_UNKNOWN || target->type < WD_INTCONST || target->type > WD_UNKNOWN)
@@ -105,7 +148,6 @@ int vkEdit() {
   // command lies in the scratch.
   if (!target->value || isbfcm(target->value))
     return wrer("[2799] cannot edit a constant (Hint: assign this expression to a variable)");
-  if (!readsBack(target->type)) return notSupported();
   QuietLogicals quiet;
   if (gecmar(-1)) {
     if (settingOn("l_warn")) wrwarn(" Warning> [331] only one VEK-shell object may be edited at a time\n");

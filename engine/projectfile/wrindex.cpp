@@ -1,6 +1,6 @@
 // The write index handler: the writer chosen from the keywords, the
 // description table and the names of the files; the placeholders of the
-// index kinds that are not built.
+// index kinds that are not built, and of compress pdb.
 #include "engine/projectfile/wrindex.h"
 
 #include <cstring>
@@ -82,3 +82,5 @@ int vkWrIndex() {
 int vkWrIndexPDB(S_VATB*) { return wrer("[2928] write index pdb     is under construction"), 0; }
 
 int vkWrIndexObject(S_VATB*) { return wrer("[2927] write index object  is under construction"), 0; }
+
+int vkCompressPDB() { return wrer("[2930] compress pdb: not active"), 0; }

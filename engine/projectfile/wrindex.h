@@ -23,6 +23,8 @@ int vkWrIndexSwiss(S_VATB* table, const char* data, const char* index, int heavy
 // Not built: each prints its message and fails.
 int vkWrIndexPDB(S_VATB* table);
 int vkWrIndexObject(S_VATB* table);
+// compress pdb: the compressed PDB database is not kept; the message and 0.
+int vkCompressPDB();
 
 // Index file layout: magics and the entry-length limit of normal records.
 enum { INX_MAGIC = 77887, INX_MAGIC_MOL2_HEAVY = 77888, INX_MAGIC_SWISS_HEAVY = 77889, INX_SHORT = 65535 };

@@ -10,7 +10,6 @@
 
 #include "base/values/kivsort.h"
 #include "engine/shell/interp/cmwords.h"
-#include "engine/shell/interp/interp_pending.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/vkshell.h"
@@ -68,14 +67,8 @@ int takeString(VKTableGrp& g, const char* text, const S_VATB* t, int lastColumn)
 }
 
 // Whether the engine can group by or aggregate column col: its cells are
-// there, and chemicals need their canonical text, which is not built yet.
-int usableColumn(const S_VATB* t, int col, bool key) {
-  if (!checkTableColumnCells(t, col)) return 0;
-  if (key && t->tbty[col] == WD_PARRAYCONST &&
-      static_cast<const S_VAPTAY*>(t->tb[col])->itemKind == PT_MOL)
-    return notSupported();
-  return 1;
-}
+// there.
+int usableColumn(const S_VATB* t, int col) { return checkTableColumnCells(t, col); }
 
 }  // namespace
 
@@ -85,7 +78,7 @@ int groupTableColumn(int table, int key) {
   const char* nm = geopst(cm_name);
   std::string outName = nm ? nm : "";
   const S_VATB* t = &sh->vatb[table];
-  if (!usableColumn(t, key, true)) return 0;
+  if (!usableColumn(t, key)) return 0;
   std::vector<VKTableGrp> list(static_cast<size_t>(t->nCol > 0 ? t->nCol + 1 : 2));
   std::vector<char> marked(static_cast<size_t>(t->nCol), 0);
   list[0].setIndex(table, key);
@@ -119,7 +112,7 @@ int groupTableColumn(int table, int key) {
       int col = -1;
       if (tableColumnOfWord(w, &col) != table)
         return wrer("[3851] A column of the table '%s' expected. %s", t->name, kGroupSyntax);
-      if (!usableColumn(t, col, false)) return 0;
+      if (!usableColumn(t, col)) return 0;
       list[next].setIndex(table, col);
       marked[static_cast<size_t>(col)] = 1;
       lastColumn = col;
@@ -131,7 +124,7 @@ int groupTableColumn(int table, int key) {
     std::vector<KivString> parts = splitCommas(wordText(w));
     for (int col = 0; col < t->nCol; col++) {
       if (marked[static_cast<size_t>(col)]) continue;
-      if (!usableColumn(t, col, false)) return 0;
+      if (!usableColumn(t, col)) return 0;
       if (list.size() < next + 2) list.resize(next + 2);
       list[next].setIndex(table, col);
       if (!list[next].setOperation(parts[0]))

@@ -61,6 +61,9 @@ enum {
   K_COLUMNS = 1039, K_DATABASE = 1040
 };
 
+// The file kinds of the sequence reader: sequences, alignments.
+const int kSequenceFile = 24, kAlignmentFile = 25;
+
 // The opener's flag that keeps the force-field readers off the command's words.
 const unsigned long long kNoOptions = 0x40000000ULL;
 
@@ -136,8 +139,8 @@ int readSection(int code, const std::string& name, const Context& c) {
       std::memcpy(sh->gbfina, kept, sizeof kept);
       return ok;
     }
-    case K_SEQUENCE: return rdSequence(24);
-    case K_ALIGNMENT: return rdSequence(25);
+    case K_SEQUENCE: return rdSequence(kSequenceFile);
+    case K_ALIGNMENT: return rdSequence(kAlignmentFile);
     case K_GROB: return rdGrob(name.c_str(), nullptr);
     case K_VARIABLES: return rdVariable();
     default: return wrer("[2321] can't read this");

@@ -27,6 +27,7 @@
 #include "engine/shell/vars/vsarray.h"
 #include "engine/util/byteorder.h"
 #include "engine/io/write/showseq.h"
+#include "engine/projectfile/wrgrob.h"
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/environ.h"
 #include "engine/shell/interp/interp_pending.h"
@@ -519,6 +520,7 @@ int shAll(const void* record, int type, int bare) {
     case WD_PARRAY: return shParray(static_cast<const S_VAPTAY*>(record), 0);
     case WD_MAP: return shMap(static_cast<const S_VAMP*>(record), nullptr);
     case WD_GROB:
+      // The name line in both modes, then the object as OBJ text.
       wrou("#>g %s\n", name);
       return wrGrob(const_cast<S_VAGROB*>(static_cast<const S_VAGROB*>(record)));
     default:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chem/commands/assignresidue.h"
+#include "chem/shell/chemhandles.h"      // chemical_set_chiral
 #include "chem/shell/objsymmetry.h"           // assignPriorities
 #include "engine/objects/commands/geomsegments.h"           // dsspSegment
 #include "engine/objects/model/objtree.h"
@@ -14,7 +15,6 @@
 #include "engine/sequence/analysis/dssp.h"   // mkdssp
 #include "engine/objects/commands/seqsstruct.h"             // vkSetSeqSstructure
 #include "engine/shell/interp/cmwords.h"
-#include "engine/shell/interp/interp_pending.h"           // notSupported
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"                // settingOn
 #include "engine/shell/interp/objloops.h"                 // vknoob
@@ -151,10 +151,21 @@ int secondaryStructure() {
   return ok;
 }
 
+// assign chiral: the marks of every chemical of the array (or of the
+// table's chemical column) from its coordinates. Nothing to do without one.
+int chiralFlags() {
+  S_VAPTAY* chemicals = static_cast<S_VAPTAY*>(gecmptayColumn(PT_MOL));
+  if (!chemicals) return 1;
+  int n = 0;
+  chemical_set_chiral(chemicals, false, nullptr, &n);
+  if (n && settingOn("l_info")) wrou(" Info> %d chiral flags re-set\n", n);
+  return 1;
+}
+
 }  // namespace assigncmd
 
 int vkAssign() {
-  if (gecmop(cm_chiral)) return gecmptayColumn(PT_MOL) ? notSupported() : 1;
+  if (gecmop(cm_chiral)) return assigncmd::chiralFlags();
   if (gecmop(cm_number)) {
     const int given = gecmsl(-1);
     return assigncmd::numberAtoms(given < 0 ? 0 : given);

@@ -9,8 +9,9 @@
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"
 #include "engine/projectfile/projlist.h"  // vkCompressZlib
+#include "engine/projectfile/wrindex.h"   // vkCompressPDB
 #include "engine/shell/interp/cmwords.h"
-#include "engine/shell/interp/interp_pending.h"  // notSupported, compileLists, vkRedraw
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/objloops.h"  // vknoob, vknoVEK
@@ -113,7 +114,7 @@ int redisplay(int result) {
 int compress() {
   if (helpAlone()) return printSyntax(kSyntax);
   const bool fast = gecmop(cm_fast);
-  if (gecmop(cm_pdb)) return notSupported();
+  if (gecmop(cm_pdb)) return vkCompressPDB();
   if (gecmop(cm_stack)) return compressStack(fast);
   if (fncmar(WD_ALIGNCONST, 0)) return wrer("[1023] use  %s  as an option to %s command", "unique", "group");
   S_VATB* t = gecmtb(nullptr);

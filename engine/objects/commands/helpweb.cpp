@@ -1,20 +1,23 @@
 // The help and web commands: the quick help, sections of the HTML manual
 // rendered as terminal text, syntax lines of commands and functions taken
-// from the manual, and the document and database-query addresses of web.
+// from the manual, and web: a table written as an HTML page, documents and
+// database-query addresses handed to the document viewer.
 #include "engine/objects/commands/helpweb.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "engine/io/write/showhtml.h"  // shHtml
+#include "engine/projectfile/outfile.h"  // wr
 #include "engine/sequence/align/alihelpers.h"  // dsTxdocOpen
 #include "engine/shell/interp/cmwords.h"
-#include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"  // settingOn, settingText
 #include "engine/shell/interp/pagegate.h"
@@ -690,15 +693,57 @@ char databaseLetter() {
   return kind && kind[0] ? static_cast<char>(std::tolower(static_cast<unsigned char>(kind[0]))) : 'p';
 }
 
-int web() {
-  S_CMWD* table = gecmar(WD_TABLECONST);
-  if (!table) table = gecmar(WD_TABLE);
-  if (table) {
-    // The page lands in the current directory, overwritten without asking
-    // under delete: never for a page's script.
-    if (pageInput()) return wrer(PAGE_WRITE_REFUSED, static_cast<S_VAANY*>(table->value)->name);
-    return notSupported();  // the document writer is not built here
+// The words from the keyword link on, taken out of the command while the
+// file name is looked for (its pairs hold strings) and put back at its end
+// for the page writer.
+class HeldBack {
+public:
+  explicit HeldBack(S_CMWD* from) : first_(from) {
+    if (!first_ || !first_->prev) return;
+    first_->prev->next = nullptr;
+    first_->prev = nullptr;
   }
+  ~HeldBack() {
+    if (!first_) return;
+    S_CMWD* last = sh->command;
+    while (last->next) last = last->next;
+    last->next = first_;
+    first_->prev = last;
+  }
+  HeldBack(const HeldBack&) = delete;
+  HeldBack& operator=(const HeldBack&) = delete;
+
+private:
+  S_CMWD* first_;
+};
+
+// web T: the table as an HTML page with database links (the file named in
+// the command, else the table's name with ".html", in the current
+// directory), then opened as a file: address.
+int tablePage(const S_VATB* table) {
+  const char* opened = nullptr;
+  {
+    HeldBack link(fncmar(WD_COMMAND, cm_link));
+    opened = wr(WR_OPEN, table->name, ".html");
+  }
+  if (!opened) return 0;
+  const std::string file = opened;
+  const int written = shHtml();
+  if (!wr(written ? WR_CLOSE : WR_CLOSE_FAILED, "html table", "1") || !written) return 0;
+  std::string address = "file:";
+  if (file[0] != '/') {
+    char dir[4096];
+    if (!getcwd(dir, sizeof dir))
+      return wrer("[1039] cannot get pathname of current directory: %s", std::strerror(errno));
+    address += std::string(dir) + "/";
+  }
+  return dsTxdocOpen((address + file).c_str());
+}
+
+int web() {
+  S_CMWD* table = fncmar(WD_TABLECONST, 0);
+  if (!table) table = fncmar(WD_TABLE, 0);
+  if (table) return tablePage(static_cast<const S_VATB*>(table->value));
   if (const char* s = gecmst(nullptr)) return dsTxdocOpen(s);
   std::string query = restOfLine();
   const bool looksLikeQuery = !query.empty() && query.find(' ') == std::string::npos &&
@@ -718,6 +763,12 @@ int web() {
 }  // namespace helpweb
 
 int vkWeb() {
+  // Every form hands a document to a viewer program, and the table form
+  // writes a file in the current directory: never for a page's script.
+  if (!pageMayRun(PAGE_RUN_PROGRAM, "web")) {
+    helpweb::takeAll();
+    return 0;
+  }
   int type = WD_UNKNOWN;
   S_VALO* confirm = static_cast<S_VALO*>(fnimnaValue("l_confirm", &type));
   const bool known = confirm && type == WD_LOGICAL;

@@ -1,13 +1,14 @@
 // The set chiral form: chirality flags of atoms forced to a value, or
-// assigned from the geometry of tetrahedral centres of VEK-objects.
+// assigned from the geometry of tetrahedral centres of VEK-objects; the
+// marks of the chemicals of a table column set or cleared.
 #include <cstdint>
 
+#include "chem/shell/chemhandles.h"  // chemical_set_chiral
 #include "engine/objects/commands/setvalues.h"
 #include "engine/objects/model/objgeom.h"  // cotoad
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"
 #include "engine/shell/interp/cmwords.h"
-#include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/vkshell.h"
@@ -65,23 +66,37 @@ int assigned(int slot) {
   return n;
 }
 
+// The chemical column of a table (or a chemical array): marks from the
+// coordinates, or cleared with off, of every row or of the rows index=
+// lists. 0 after the message when the argument holds no chemicals.
+int chemicals(int* count) {
+  S_CMWD* rows = geopar(cm_index, WD_IARRAYCONST);
+  if (!rows) rows = geopar(cm_index, WD_IARRAY);
+  const bool clear = gecmop(cm_off) != 0;
+  S_VAPTAY* column = static_cast<S_VAPTAY*>(gecmptayColumn(PT_MOL));
+  if (!column) {
+    const S_CMWD* w = gecmar(-1);
+    const S_VAANY* v = w ? static_cast<const S_VAANY*>(w->value) : nullptr;
+    return wrer("%s holds no chemicals. Use: set chiral T_table [index=I_rows] [off]", v ? v->name : "");
+  }
+  return chemical_set_chiral(column, clear, rows ? static_cast<const S_VAIIAY*>(rows->value) : nullptr, count);
+}
+
 }  // namespace setchiral
 
 int vkSetChiral() {
   static const char kSyntax[] =
       " Syntax:\n set chiral as_ 0|1|2|3 # force it\n set chiral as_         # auto assign\n";
   if (n_cmar(-1) == 0) return wrer("%s", kSyntax);
-  // Chirality marks of chemicals in a table belong to the chemistry
-  // subsystem.
-  if (fncmar(WD_TABLECONST, 0) || fncmar(WD_TABLE, 0) || fncmar(WD_PARRAYCONST, 0)) return notSupported();
-  const int slot = gecmsl(0);
   int n = 0;
-  if (S_CMWD* w = gecmar(WD_INTCONST)) {
+  if (fncmar(WD_TABLECONST, 0) || fncmar(WD_TABLE, 0) || fncmar(WD_PARRAYCONST, 0)) {
+    if (!setchiral::chemicals(&n)) return 0;
+  } else if (S_CMWD* w = gecmar(WD_INTCONST)) {
     const long v = w->code;
     if (v < 0 || v > 3) return wrer("chiral flag value %ld out of range 0 to 3", v);
-    n = setchiral::forced(slot, static_cast<int>(v));
+    n = setchiral::forced(gecmsl(0), static_cast<int>(v));
   } else {
-    n = setchiral::assigned(slot);
+    n = setchiral::assigned(gecmsl(0));
   }
   if (n && settingOn("l_info")) wrou(" Info> %d chiral flags re-set\n", n);
   return 1;

@@ -287,9 +287,8 @@ int rdSequence(int kind) {
   if (!finadiv(name.c_str(), &split)) return 0;
   std::string base = split.base ? split.base : "";
   std::string ext = split.ext ? split.ext : "";
-  // A section of an all-file is named by its header, as the opener names
-  // it for every other reader.
-  if (sh->sectionMode && sh->sectionName) base = sh->sectionName;
+  // A section of an all-file is named by its header, whatever file it is in.
+  if (sh->sectionMode && sh->sectionName && *sh->sectionName) base = sh->sectionName;
   o.alignment = kind != rdsequence::kSequenceKind;
   cual = nullptr;
   o.autoGiven = fncmop(cm_auto);

@@ -9,6 +9,7 @@
 #include "engine/shell/interp/names.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/tablecols.h"  // findParrayColumn
 #include "engine/shell/interp/tempvals.h"
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
@@ -443,10 +444,16 @@ S_VAPTAY* gecmptay(int itemKind) {
 }
 
 void* gecmptayColumn(int itemKind) {
-  // The table branch (a table word whose table has a parray column of the
-  // kind) arrives with the shell-table column lookups; until then tables
-  // are passed over like every other non-matching word.
   for (S_CMWD* w = firstArgument(); w; w = stepOver(w)) {
+    if (w->type == WD_TABLECONST || w->type == WD_TABLE) {
+      // A table stands for its column of that kind; a table without one
+      // is passed over like every other non-matching word.
+      const S_VATB* t = static_cast<const S_VATB*>(w->value);
+      const int c = findParrayColumn(t, itemKind);
+      if (c < 0) continue;
+      takeWord(w);
+      return t->tb[c];
+    }
     if (w->type != WD_PARRAYCONST) continue;
     S_VAPTAY* p = static_cast<S_VAPTAY*>(w->value);
     if (p && p->itemKind == itemKind) {

@@ -1,5 +1,7 @@
 // Tests of the edit command through a script standing in for the editor
-// (strings, arrays and tables changed in their text form and read back),
+// (strings, arrays, tables, sequences, alignments and graphics objects
+// changed in their text form and read back; profiles and maps, whose
+// listings are not read back, left as they were),
 // its refusals, the exclusive temporary file, the quoting of the file name
 // for /bin/sh in the editor's and the image viewer's command lines, and
 // the least all-file reader behind it.
@@ -10,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/vars/vkvars.h"
+#include "tests/engine/projectfile/mapfixture.h"
 #include "tests/engine/testscript.h"
 
 namespace editcmd_test {
@@ -115,17 +119,95 @@ TEST_F(EditTest, Refusals) {
   };
   CHECK_SCRIPTS(scripts);
   EXPECT_TRUE(listing(temp).empty());
-  // A kind the reader cannot read back is refused before anything is
-  // written or deleted.
-  variable("seqA", WD_SEQUENCE);
-  run("edit seqA\n");
-  EXPECT_NE(reported.find("[2796] not supported in this configuration"), std::string::npos) << reported;
-  EXPECT_EQ(fnimna("seqA", nullptr), WD_SEQUENCE);
-  EXPECT_TRUE(listing(temp).empty());
   // Two at once: the first is edited, with a warning.
   run("i_p = 1\ni_q = 2\nedit i_p i_q\n");
   EXPECT_NE(reported.find("[331] only one VEK-shell object may be edited at a time"), std::string::npos)
       << reported;
+}
+
+// Sequences and alignments go through their "#>seq" and "#>ali" forms
+// (emboss-test's prot.fasta and the globins of its globins.msf): the
+// editor's change is what the shell holds afterwards, and an alignment's
+// members are made anew, none twice.
+class EditObjectsTest : public EditTest {
+protected:
+  void SetUp() override {
+    EditTest::SetUp();
+    if (HasFatalFailure()) return;
+    const std::string data = "/usr/share/EMBOSS/test/data/";
+    ASSERT_EQ(access((data + "globins.msf").c_str(), R_OK), 0) << data << " is missing: install emboss-test";
+    run(("read sequence \"" + data + "prot.fasta\"\n").c_str());
+    ASSERT_EQ(fnimna("FASTA", nullptr), WD_SEQUENCE) << reported;
+    run(("read alignment msf \"" + data + "globins.msf\" name=\"ga\"\n").c_str());
+    ASSERT_EQ(fnimna("ga", nullptr), WD_ALIGNMENT) << reported;
+  }
+  static int sequences() {
+    int n = 0;
+    for (int i = 0; i < sh->nSequences; i++) n += sh->vase[i].name[0] != 0;
+    return n;
+  }
+};
+
+TEST_F(EditObjectsTest, ChangedByTheEditorAndReadBack) {
+  const struct {
+    const char* target;
+    const char* edit;  // a sed program applied to the file
+    const char* check;
+    const char* holds;  // in what check printed
+  } cases[] = {
+      {"FASTA", "s/^ACDEFGHIKL MNPQRSTVWY ACDEFGHIKL/ACDEFGHIKL MNPQRSTVWY WWWWWWWWWW/", "show FASTA\n",
+       "\nACDEFGHIKL MNPQRSTVWY WWWWWWWWWW MNPQRSTVWY"},
+      {"ga", "s/^HBB_HUMAN     --------VH/HBB_HUMAN     -------VH-/", "show alignment ga\n",
+       "\nHBB_HUMAN     -------VH- LTPEEKSAVT"},
+  };
+  const int members = sequences();
+  ASSERT_EQ(members, 8);
+  for (const auto& c : cases) {
+    editor(std::string("sed -i -e '") + c.edit + "' \"$f\"");
+    run(("edit " + std::string(c.target) + "\n").c_str());
+    EXPECT_EQ(reported, "") << c.target;
+    EXPECT_TRUE(listing(temp).empty()) << c.target;
+    run(c.check);
+    EXPECT_NE(printed.find(c.holds), std::string::npos) << c.target << printed;
+    EXPECT_EQ(sequences(), members) << c.target;
+  }
+  int index = -1;
+  ASSERT_EQ(fnimna("ga", &index), WD_ALIGNMENT);
+  EXPECT_EQ(sh->vaal[index].nseq, 7);
+}
+
+// A profile or a map is shown as a listing that the reader does not take
+// back: after the editor the variable is as it was and the edited file
+// stays for the user.
+TEST_F(EditTest, ListingsAreNotReadBack) {
+  writeFile(home + "/pf.prf", "Length: 2\nCons A K ..\n M 1 5\n K 4 1\n*\n");
+  run(("read profile \"" + home + "/pf.prf\"\n").c_str());
+  ASSERT_EQ(fnimna("pf", nullptr), WD_PROFILE) << reported;
+  S_VAMP* map = &sh->vamp[variable("mp", WD_MAP)];
+  mapfixture::fillMap(map, 2, 2, 2, 1);
+  editor("echo edited >> \"$f\"");
+  for (const char* target : {"pf", "mp"}) {
+    run(("edit " + std::string(target) + "\n").c_str());
+    EXPECT_NE(reported.find("is not read back: the edited file " + temp + "/Vek"), std::string::npos)
+        << target << reported;
+    const std::vector<std::string> left = listing(temp);
+    ASSERT_EQ(left.size(), 1u) << target;
+    EXPECT_NE(readFile(temp + "/" + left[0]).find("edited\n"), std::string::npos);
+    std::remove((temp + "/" + left[0]).c_str());
+  }
+  int index = -1;
+  ASSERT_EQ(fnimna("pf", &index), WD_PROFILE);
+  EXPECT_EQ(sh->vapf[index].length, 2);
+  EXPECT_FLOAT_EQ(map->grid[3], 3.5f);
+}
+
+// edit image checks the album and the image's number and does nothing more.
+TEST_F(EditTest, AlbumImageChecked) {
+  const testscript::Script scripts[] = {
+      {"edit image\n", "", " image album not found."},
+      {"edit image 1\n", "", " image album not found."},
+  };
+  CHECK_SCRIPTS(scripts);
 }
 
 // Page input starts no editor and writes no file.
@@ -214,3 +296,29 @@ TEST_F(EditTest, AllFileSections) {
 }
 
 }  // namespace editcmd_test
+
+#ifdef VKB_CONSOLE
+namespace editcmd_test {
+
+// A graphics object goes through its "#>g" form (the name line, then OBJ
+// text), read back by the graphics-object reader that the console links: a
+// square of two triangles whose corner the editor moves.
+TEST_F(EditTest, GraphicsObjectChangedByTheEditorInTheConsole) {
+  writeFile(home + "/sq.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\nf 2 4 3\n");
+  editor("sed -i -e 's/^v 1.000000 1.000000/v 2.000000 3.000000/' \"$f\"");
+  writeFile(home + "/script.vek", "s_tempDir = \"" + temp + "\"\ns_editor = \"sh " + home +
+                                      "/ed.sh\"\nl_info = no\nread grob \"sq.obj\" name=\"sq\"\nedit sq\n"
+                                      "show grob sq\nprint Nof(grob)\n");
+  std::string errors;
+  const std::string out = testshell::runIn(home, "'" + std::string(VKB_CONSOLE) + "' script.vek </dev/null", &errors);
+  EXPECT_EQ(errors, "");
+  const size_t shown = out.find("v 0.000000 0.000000 0.000000\nv 1.000000 0.000000 0.000000\n"
+                                "v 0.000000 1.000000 0.000000\nv 2.000000 3.000000 0.000000\n");
+  ASSERT_NE(shown, std::string::npos) << out;
+  EXPECT_NE(out.find("f 2//2 4//4 3//3\n", shown), std::string::npos) << out;
+  EXPECT_NE(out.find("\n1 \n", shown), std::string::npos) << out;
+  EXPECT_TRUE(listing(temp).empty());
+}
+
+}  // namespace editcmd_test
+#endif

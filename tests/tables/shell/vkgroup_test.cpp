@@ -1,8 +1,8 @@
 // Tests of the group command on tables: one row per key in first-occurrence
 // order, the aggregates by operation and column kind, naming of output
-// columns, the parser's messages (nothing made or deleted), and the
-// mended faults: 64-bit integer sums, a spread of close large values, and
-// NaN keys.
+// columns, chemical keys by their canonical SMILES, the parser's messages
+// (nothing made or deleted), and the mended faults: 64-bit integer sums, a
+// spread of close large values, and NaN keys.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/shell/interp/cmfile.h"  // CMFI_AUTO_STARTUP
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/vars/vkvars.h"
 #include "tables/shell/pitem.h"
 #include "tables/shell/vektable.h"
+#include "tests/sourcedir.h"
 #include "tests/tables/shell/tablescript.h"
 
 namespace vkgroup_test {
@@ -176,14 +178,57 @@ TEST_F(GroupTest, NaNKeysEachMakeTheirOwnGroup) {
   EXPECT_EQ(k.substr(0, 4), "r=1|") << k;
 }
 
-TEST_F(GroupTest, KeysWithoutCellsOrCanonicalTextAreRefused) {
-  VekTable t;
-  t.makeInShell(KivString("x"), 2, false);
-  S_VAPTAY* mols = t.addParrayColumn(KivString("mol"), PT_MOL, -1);
-  ASSERT_NE(mols, nullptr);
-  run("group x.mol name=\"O\"\n");
-  EXPECT_NE(reported.find("[2796]"), std::string::npos) << reported;
-  EXPECT_FALSE(exists("O"));
+class ChemicalGroupTest : public tablescript::ChemicalTableTest {};
+
+// Chemical keys group by their canonical SMILES: the two SMILES the peer
+// wrote of each of twelve rdkit-data molecules (one aromatic, one Kekule,
+// other atom orders, twelve rows apart) fall into one group, in the order
+// of first occurrence.
+TEST_F(ChemicalGroupTest, ChemicalKeysGroupByCanonicalSmiles) {
+  const std::string pairs = testsource::sourceDir() + "/tests/data/smiles/cdk2_pairs.smi";
+  run(("read smiles \"" + pairs + "\" name=\"p\"\n").c_str());
+  ASSERT_TRUE(exists("p")) << reported;
+  struct {
+    const char* script;
+    const char* counts;  // the count column, or null: the names in pairs
+  } cases[] = {
+      {"group p.mol p.B \"uniq\" name=\"G\"\n", nullptr},
+      {"group p.mol name=\"G\"\n", nullptr},
+      {"group p.mol p.B \"count,n\" name=\"G\"\n", "i=2|2|2|2|2|2|2|2|2|2|2|2"},
+  };
+  for (const auto& c : cases) {
+    for (int mode : {0, int(CMFI_AUTO_STARTUP)}) {
+      // A page's script groups its own table the same way.
+      run(c.script, mode);
+      EXPECT_EQ(reported, "") << c.script;
+      int index = -1;
+      ASSERT_EQ(fnimna("G", &index), WD_TABLE) << c.script;
+      const S_VATB* g = &sh->vatb[index];
+      ASSERT_EQ(g->nRow, 12) << c.script;
+      const std::string names = cells(g, 1);
+      if (c.counts) {
+        EXPECT_EQ(names, c.counts) << c.script;
+        continue;
+      }
+      // Each group holds both names of one molecule, the groups in file order.
+      std::vector<std::string> groups;
+      for (size_t at = 2, bar; at <= names.size(); at = bar + 1) {
+        bar = names.find('|', at);
+        if (bar == std::string::npos) bar = names.size();
+        groups.push_back(names.substr(at, bar - at));
+      }
+      ASSERT_EQ(groups.size(), 12u) << names;
+      EXPECT_EQ(groups[0], "ZINC03814457_1,ZINC03814457_2") << c.script;
+      for (const std::string& group : groups) {
+        const size_t comma = group.find(',');
+        ASSERT_NE(comma, std::string::npos) << group;
+        EXPECT_EQ(group.substr(0, comma - 2), group.substr(comma + 1, group.size() - comma - 3)) << group;
+      }
+    }
+  }
+}
+
+TEST_F(GroupTest, KeysWithoutCellsAreRefused) {
   // A column without cells among the aggregated ones: the command loop
   // never hands it over as a word, but the defaults take every column.
   VekTable u;

@@ -101,6 +101,9 @@ TEST_F(AllFileTest, Refusals) {
       {"#>ali a1\nxyz\n", "[2537] sequence xyz has zero length in alignment file "},
       // Variables need an object to set.
       {"#>var v\nva psi  + n       2  gly  a1 def   0    1   -60.0\n", "[2764] object not found"},
+      // A variable section goes to the variable reader, which needs an
+      // object.
+      {"#>var v\nva 1 ala phi -60\n", "[2764] object not found"},
   };
   for (const auto& c : cases) {
     const std::string f = file("bad.txt", c.text);
@@ -110,6 +113,22 @@ TEST_F(AllFileTest, Refusals) {
   }
   run(("read all \"" + home + "/missing.txt\"\n").c_str());
   EXPECT_NE(reported.find("[2779] all-file"), std::string::npos) << reported;
+}
+
+// Sequence and alignment sections go to the sequence reader, each named by
+// its header: a sequence, then an alignment with its two members.
+TEST_F(AllFileTest, SequencesAndAlignments) {
+  const std::string f = file("seq.txt", "#>seq s1\n>s1 first\nACDEFGHIKL\n#>ali a1\nq1     ACD-EF\nq2     AC-DEF\n");
+  run(("read all \"" + f + "\"\n").c_str());
+  EXPECT_EQ(reported, "");
+  run("show s1\nshow alignment a1\n");
+  EXPECT_NE(printed.find(">s1 first\nACDEFGHIKL\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("#>ali a1\n# Consensus   AC..EF\nq1            ACD-EF\nq2            AC-DEF\n"),
+            std::string::npos)
+      << printed;
+  EXPECT_EQ(typeOf("q1"), WD_SEQUENCE);
+  EXPECT_EQ(typeOf("q2"), WD_SEQUENCE);
+  EXPECT_EQ(sh->sectionMode, 0);
 }
 
 // A failing section stops the read; what earlier sections made stays.

@@ -1,20 +1,25 @@
 // Tests of the assign command on 1ubi (symbols, strings, segments and the
-// messages) and of the segment array of a built peptide whose residues
-// carry hand-set secondary-structure codes.
+// messages), of the segment array of a built peptide whose residues carry
+// hand-set secondary-structure codes, and of the chirality marks of the
+// chemicals of an SD table (rdkit-data's cdk2.sdf) against the peer.
 #include "engine/objects/commands/assigncmd.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "engine/objects/commands/geomsegments.h"
 #include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmfile.h"  // CMFI_AUTO_STARTUP
 #include "engine/objects/model/selslots.h"
 #include "tests/engine/objects/commands/buildfixture.h"
+#include "tests/sourcedir.h"
 
 namespace assigncmd_test {
 
@@ -164,6 +169,84 @@ TEST_F(SegmentTest, OneResidueHasNoSegments) {
   ASSERT_EQ(ml->nRes, 1);
   EXPECT_EQ(dsspSegment(ml), 0);
   EXPECT_EQ(ml->segments, nullptr);
+}
+
+// The 47 ligands of rdkit-data's cdk2.sdf, with 3D coordinates, as the SD
+// table t.
+class ChiralTableTest : public AssignTest {
+protected:
+  static constexpr const char* kCdk2 = "/usr/share/RDKit/Contrib/Fastcluster/testdata/cdk2.sdf";
+  void SetUp() override {
+    AssignTest::SetUp();
+    if (HasFatalFailure()) return;
+    std::FILE* probe = std::fopen(kCdk2, "r");
+    ASSERT_NE(probe, nullptr) << kCdk2 << " is missing: install rdkit-data";
+    std::fclose(probe);
+    setLogical("l_info", 0);
+    run((std::string("read table mol \"") + kCdk2 + "\" name=\"t\"\n").c_str());
+    ASSERT_EQ(fnimna("t", nullptr), WD_TABLE) << reported;
+    setLogical("l_info", 1);
+  }
+  // The peer's centres per record (python3-rdkit), from 1.
+  static std::vector<int> peerCentres() {
+    const std::string cmd =
+        "/usr/bin/python3 " + testsource::sourceDir() + "/tools/chem/peer_chiral_centres.py " + kCdk2;
+    std::vector<int> centres;
+    std::FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return centres;
+    char line[256];
+    for (int k = 0, n = 0; std::fgets(line, sizeof line, p);)
+      if (std::sscanf(line, "%d %d", &k, &n) == 2) centres.push_back(n);
+    if (pclose(p) != 0) centres.clear();
+    return centres;
+  }
+  static std::string reset(int n) { return " Info> " + std::to_string(n) + " chiral flags re-set\n"; }
+};
+
+// The chemicals of an array or of a table's chemical column take their
+// marks from their coordinates; as many centres as the peer labels.
+TEST_F(ChiralTableTest, MarksOfTheChemicalsFromTheirCoordinates) {
+  const std::vector<int> peer = peerCentres();
+  ASSERT_EQ(peer.size(), 47u) << "python3-rdkit is needed";
+  int total = 0;
+  for (int n : peer) total += n;
+  ASSERT_GT(total, 0);
+  const std::string all = reset(total);
+  const testscript::Script scripts[] = {
+      {"assign chiral t.mol\n", all.c_str(), nullptr},
+      {"assign chiral t\n", all.c_str(), nullptr},
+      {"l_info = no\nassign chiral t.mol\nl_info = yes\n", "", nullptr},
+      // Without chemicals nothing is done and nothing reported.
+      {"assign chiral\n", "", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+  // A page's script changes its own chemicals the same way.
+  CHECK_SCRIPTS(scripts, CMFI_AUTO_STARTUP);
+  // Record by record, through the row list of set chiral.
+  for (size_t k = 0; k < peer.size(); k++) {
+    run(("set chiral t.mol index={" + std::to_string(k + 1) + "}\n").c_str());
+    EXPECT_EQ(reported, "") << k + 1;
+    EXPECT_EQ(printed, peer[k] ? reset(peer[k]) : "") << "record " << k + 1;
+  }
+}
+
+// set chiral on a chemical column: every row, the listed rows (numbers
+// outside the table skipped), or cleared with off.
+TEST_F(ChiralTableTest, SetChiralOnAChemicalColumn) {
+  // The peer labels 12 centres in the file, 3 and 1 of them in records 42
+  // and 43 (checked record by record above).
+  const std::string all = reset(12), two = reset(4);
+  ASSERT_NE(csvTable("n", "a,b\n1,x\n2,y\n"), nullptr);
+  const testscript::Script scripts[] = {
+      {"set chiral t.mol\n", all.c_str(), nullptr},
+      {"set chiral t\n", all.c_str(), nullptr},
+      {"set chiral t.mol index={42,43}\n", two.c_str(), nullptr},
+      {"set chiral t.mol index={0,48,-1}\n", "", nullptr},
+      // Clearing every row reports no count.
+      {"set chiral t.mol off\n", "", nullptr},
+      {"set chiral n\n", "", "n holds no chemicals. Use: set chiral T_table [index=I_rows] [off]"},
+  };
+  CHECK_SCRIPTS(scripts);
 }
 
 }  // namespace assigncmd_test

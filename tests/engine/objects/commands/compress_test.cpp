@@ -320,6 +320,13 @@ TEST_F(CompressTest, OtherFormsAndMessages) {
   EXPECT_NE(reported.find(std::string("[1025] can not compress that. ") + "Syntax:\n  compress stack"),
             std::string::npos)
       << reported;
+  // The compressed PDB database is not kept: the pdb form says so, with or
+  // without fast before it.
+  for (const char* line : {"compress pdb\n", "compress fast pdb\n"}) {
+    run(line);
+    EXPECT_EQ(printed, "") << line;
+    EXPECT_NE(reported.find(" Error> [2930] compress pdb: not active"), std::string::npos) << line << reported;
+  }
 }
 
 TEST_F(CompressTest, ATableTakesTheLengthOfItsLongestColumn) {

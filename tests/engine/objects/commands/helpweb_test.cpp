@@ -1,10 +1,16 @@
 // Tests of the help and web commands: the quick help, manual sections
 // rendered as terminal text, syntax lines from the manual, the query
-// address of web and what a page's script may do with them.
+// address of web, the table pages of web and what a page's script may do
+// with them.
 #include "engine/objects/commands/helpweb.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -198,12 +204,66 @@ TEST_F(WebTest, QueryAddressFormat) {
   CHECK_SCRIPTS(scripts);
 }
 
-TEST_F(WebTest, PageWritesNoTablePage) {
-  ASSERT_NE(csvTable("t", "a\n1\n"), nullptr);
-  run("web t delete\n", CMFI_AUTO_STARTUP);
-  EXPECT_NE(reported.find("[3252] t: a script from a web page cannot write this file"), std::string::npos)
-      << reported;
-  // delete switched the question off for the command only.
+// web T writes the table as an HTML page in the current directory (the
+// file named in the command, else T.html) with links from the link tables;
+// the words after link go to the page, never to the file name.
+class WebTableTest : public WebTest {
+protected:
+  void SetUp() override {
+    WebTest::SetUp();
+    if (HasFatalFailure()) return;
+    enterHomeForWriting();
+    testshell::writeFile(home + "/WEBLINK.tab", "DB\tDR\tLINK\nPDB\t%s\thttps://pdb.test/s/%4s\n");
+    testshell::writeFile(home + "/auto.csv", "DB,DR\nPDB,[0-9]???*\n");
+    S_VAST* vekhome = static_cast<S_VAST*>(fnimnaValue("s_vekhome", nullptr));
+    ASSERT_NE(vekhome, nullptr);
+    if (vekhome->vu && vekhome->vu != sh->emptyText) free(vekhome->vu);
+    vekhome->vu = strdup(home.c_str());
+    run(("read table \"" + home + "/auto.csv\" header mute name=\"WEBAUTOLINK\"\n").c_str());
+    ASSERT_NE(csvTable("t", "id,n\n1hpv,3\n2hhb,4\n"), nullptr);
+  }
+};
+
+TEST_F(WebTableTest, TheTableAsAnHtmlPage) {
+  const char kLinked[] = "<td><a href=\"https://pdb.test/s/1hpv\">1hpv</a>";
+  struct Case {
+    const char* script;
+    const char* file;
+    const char* holds;
+  };
+  const Case cases[] = {
+      {"web t\n", "t.html", "<td>1hpv\n<td>3\n"},
+      {"web t \"page.html\"\n", "page.html", "<center>Table t</center>"},
+      {"web t link t.id \"PDB\"\n", "t.html", kLinked},
+      {"web t \"auto.html\" link t.id \"AUTO\"\n", "auto.html", kLinked},
+      {"web t delete\n", "t.html", "<td>2hhb\n<td>4\n"},
+  };
+  for (const Case& c : cases) {
+    std::remove((home + "/" + c.file).c_str());
+    run(c.script);
+    EXPECT_EQ(reported, "") << c.script;
+    EXPECT_EQ(printed, std::string(" Info> 1 html table written to file  ") + c.file + "\n") << c.script;
+    const std::string page = testshell::readFile(home + "/" + c.file);
+    EXPECT_NE(page.find(c.holds), std::string::npos) << c.script << page;
+    EXPECT_NE(page.find("</HTML>"), std::string::npos) << c.script;
+  }
+  // A link type the link table lacks writes no page.
+  run("web t \"bad.html\" link t.id \"NONE\"\n");
+  EXPECT_NE(reported.find("unrecognized s_DBtype. Your WEBLINK table allows \"PDB\""), std::string::npos) << reported;
+  EXPECT_EQ(testshell::readFile(home + "/bad.html").find("<HTML>"), std::string::npos);
+}
+
+// Every form hands a document to a viewer: a page's script runs none and
+// writes no page; its delete does not switch the question off.
+TEST_F(WebTableTest, PageRunsNoForm) {
+  setLogical("l_confirm", 1);
+  const Script scripts[] = {
+      {"web t delete\n", "", "[3250] web: a script from a web page cannot start a program"},
+      {"web \"http://a.example/\"\n", "", "[3250] web: a script from a web page cannot start a program"},
+      {"web 1234\n", "", "[3250] web: a script from a web page cannot start a program"},
+  };
+  CHECK_SCRIPTS(scripts, CMFI_AUTO_STARTUP);
+  EXPECT_NE(access((home + "/t.html").c_str(), F_OK), 0);
   EXPECT_TRUE(settingOn("l_confirm"));
 }
 
