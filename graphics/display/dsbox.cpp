@@ -76,7 +76,10 @@ int vkDsBox(int colour) {
 }
 
 int vkDsCursor(int colour) {
-  if (!sh->firstObject) return vknoob();
+  if (!sh->firstObject) {
+    vknoob();
+    return 0;
+  }
   GF_WINDOW_DATA_EXT* g = sh->ext;
   if (colour < 0) colour = vkfnkr("red");
   g->cursorColor = static_cast<unsigned char>(colour < 0 ? 0 : colour);
