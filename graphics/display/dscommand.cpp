@@ -384,6 +384,13 @@ void closeGL() {
   if (!sh->graphicsActive) return;
   undisplay(0, 0, -1, -1);
   displayPairDist(0, 0, -1, 0, false, nullptr, 0, false);
+  // Hosted graphics draw into the host's window with the context the host
+  // keeps and makes current for every frame: both stay (the host lets them
+  // go with its window), and the viewer shows the empty scene.
+  if (sh->hostedGraphics) {
+    vkRedraw(1);
+    return;
+  }
   GF_WINDOW_DATA_EXT* g = sh->ext;
   if (g->windowExists) glDeleteTextures(61, g->textures);
   vktkCloseWindow();

@@ -51,4 +51,26 @@ TEST_F(DsWindowPageTest, LayoutFormsLeaveTheViewerDrawing) {
   EXPECT_EQ(hostErr().find("Segmentation"), std::string::npos) << hostErr();
 }
 
+// undisplay window from a page: the viewer's window and context are the
+// host's, so the scene goes but the viewer stays and shows the next display.
+TEST_F(DsWindowPageTest, UndisplayWindowLeavesTheViewerItsWindow) {
+  const char* src = std::getenv("VKB_SOURCE_DIR");
+  const std::string file = std::string(src ? src : VKB_SOURCE_DIR) + "/tests/data/pdb/1ubi.pdb";
+  std::ofstream page(home + "/page.txt");
+  page << "embed width=" << kWidth << " height=" << kHeight << " src=" << file << "\nwait 2500\n"
+       << "call RunCommands \"display cpk\\ncenter\\n\"\nwait 1000\nsnapshot shown.png 1\n"
+       << "call RunCommands \"undisplay window\\n\"\nwait 1000\nsnapshot empty.png 1\n"
+       << "call RunCommands \"display cpk\\n\"\nwait 1000\nsnapshot again.png 1\nquit\n";
+  page.close();
+  ASSERT_EQ(host("--page page.txt"), 0) << hostOut << hostErr();
+  const char* names[] = {"shown", "empty", "again"};
+  Image im[3];
+  for (int k = 0; k < 3; k++) {
+    ASSERT_TRUE(readPng(home + "/" + names[k] + ".png", &im[k])) << names[k] << hostOut << hostErr();
+    ASSERT_EQ(im[k].width, kWidth) << names[k];
+  }
+  EXPECT_GT(changed(im[1], im[0]), kWidth * kHeight / 20) << "the molecule stayed";
+  EXPECT_LT(changed(im[2], im[0]), kWidth * kHeight / 50) << "the molecule did not come back";
+}
+
 }  // namespace dswindowpage_gui_test
