@@ -166,6 +166,7 @@ TEST_F(DsFormsTest, OtherFormsAnswerForThemselves) {
       {"P = Chemical(\"CCO\")\nundisplay P\n", "", " Error> [4052] unsupported parray type.\n"},
       {"display restore\n", "", nullptr},
       {"display restore plane\n", "", nullptr},
+      {"display plane a_/1:10\n", "", nullptr},  // the clipping plane around the selection
       {"rotate view Rot({0. 0. 1.} 30.)\n", "", "[608] display something first"},
   };
   CHECK_SCRIPTS(scripts);
