@@ -52,6 +52,7 @@
 #include "graphics/display/dsstate.h"
 #include "graphics/display/dsstate_services.h"
 #include "graphics/display/labels.h"
+#include "graphics/display/strings.h"  // GF_CURSOR_STRING
 #include "graphics/render/glsetup.h"
 #include "graphics/render/glwindow.h"
 #include "chem/shell/autoobjects.h"  // updateAutoObjects
@@ -374,8 +375,21 @@ int pairForm(bool display) {
 
 // ---- cursor and closing
 
+namespace dscommand {
+
+// The cursor hidden, with the string beside the alignment that shows it.
+void hideCursor() {
+  GF_WINDOW_DATA_EXT* g = sh->ext;
+  g->cursorOn = 0;
+  S_STLA& s = g->strings[GF_CURSOR_STRING];
+  s.dsw[0] &= ~1u;
+  s.dsw[g->gfPlane & 7] &= ~1u;
+}
+
+}  // namespace dscommand
+
 void undsGcursor() {
-  sh->ext->cursorOn = 0;
+  hideCursor();
   if (sh->graphicsActive) compileLists(DS_LABEL, 0);
   vkRedraw(1);
 }
@@ -773,7 +787,7 @@ int vkUndisplay() {
   if (gecmop(cm_box) || bare) g->boxOn = 0;
   if (gecmop(cm_cursor) || bare) {
     gecmop(cm_alignment);
-    g->cursorOn = 0;
+    hideCursor();
     if (sh->graphicsActive) compileLists(DS_LABEL, 0);
   }
   if (gecmop(cm_string) || bare) {

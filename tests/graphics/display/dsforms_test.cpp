@@ -137,8 +137,11 @@ TEST_F(DsFormsTest, CursorResidueColourAndCharacter) {
   EXPECT_NE(reported.find(" Warning> [116] display cursor at your tethered model and use arrows"), std::string::npos)
       << reported;
   EXPECT_EQ(sh->ext->cursorResidue, first->next->next->next->next);
+  run("display cursor alignment\n");
+  EXPECT_EQ(sh->ext->strings[64].dsw[0] & 1u, 1u);
   run("undisplay cursor\n");
   EXPECT_EQ(sh->ext->cursorOn, 0);
+  EXPECT_EQ(sh->ext->strings[64].dsw[0] & 1u, 0u);
   while (sh->firstObject) dtObject(sh->firstObject, 0);
   run("display cursor\n");
   EXPECT_NE(reported.find("[2764] object not found"), std::string::npos) << reported;
