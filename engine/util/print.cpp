@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/io/write/epsimage.h"  // wrImageEPS
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
@@ -508,12 +509,22 @@ int vkPrint() {
 }
 
 int vkPrintImage() {
-  // The window= size is taken off the command even though this
-  // configuration has no picture writer.
-  if (!geopar(cm_window, WD_IARRAYCONST) && !geopar(cm_window, WD_IARRAY) &&
-      !geopar(cm_window, WD_RARRAYCONST))
-    geopar(cm_window, WD_RARRAY);
-  return wrer("[2796] not supported in this configuration");
+  // window={w h}: two positive numbers, integers or reals; else the EPS
+  // writer's own size.
+  int width = 0, height = 0;
+  S_CMWD* w = geopar(cm_window, WD_IARRAYCONST);
+  if (!w) w = geopar(cm_window, WD_IARRAY);
+  if (w) {
+    const auto* a = static_cast<const S_VAIIAY*>(w->value);
+    if (a && a->pt && a->size == 2 && a->pt[0] > 0 && a->pt[1] > 0) width = a->pt[0], height = a->pt[1];
+  } else {
+    w = geopar(cm_window, WD_RARRAYCONST);
+    if (!w) w = geopar(cm_window, WD_RARRAY);
+    const auto* a = w ? static_cast<const S_VADBAY*>(w->value) : nullptr;
+    if (a && a->pt && a->size == 2 && a->pt[0] > 0 && a->pt[1] > 0)
+      width = static_cast<int>(a->pt[0]), height = static_cast<int>(a->pt[1]);
+  }
+  return wrImageEPS(nullptr, width, height);
 }
 
 int vkPrintf(int kind) {

@@ -2,7 +2,7 @@
 // representations go to the setters and clearers of the display state,
 // planes to the plane rule, graphics objects and maps to their display
 // families, pair-distance sets to theirs, and what other families show
-// (trajectories, windows) answers 2796 until they land; stacks play in
+// (trajectories, the GUI layout) to theirs; stacks play in
 // animate_stack.cpp.
 #include "graphics/display/dscommand.h"
 
@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "engine/forcefield/energy/colortable.h"
+#include "engine/io/write/colorlookup.h"  // vkfnkr
 #include "engine/maps/dstraj.h"  // vkDsTrajectory
 #include "engine/objects/model/dsbits.h"
 #include "engine/objects/model/selslots.h"
@@ -22,6 +23,8 @@
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/coloroptions.h"
 #include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/guistate.h"  // vkDisplayWindow
+#include "engine/shell/interp/molsnapshot.h"  // storeMolView
 #include "engine/shell/interp/interp_pending.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/names.h"
@@ -36,7 +39,10 @@
 #include "engine/shell/interp/vocabulary.h"
 #include "graphics/render/animate.h"
 #include "graphics/display/audiocmd.h"
+#include "graphics/display/center.h"  // vkDsPlane, unClip
+#include "graphics/display/dsbox.h"
 #include "graphics/display/dscolor.h"
+#include "graphics/display/labelcmd.h"  // vkSetLabel2D
 #include "graphics/display/dsgrob.h"
 #include "graphics/display/paircmd.h"
 #include "graphics/render/groblists.h"  // compileGrob
@@ -46,6 +52,7 @@
 #include "graphics/display/dsstate.h"
 #include "graphics/display/dsstate_services.h"
 #include "graphics/display/labels.h"
+#include "graphics/display/strings.h"  // GF_CURSOR_STRING
 #include "graphics/render/glsetup.h"
 #include "graphics/render/glwindow.h"
 #include "chem/shell/autoobjects.h"  // updateAutoObjects
@@ -145,7 +152,7 @@ int planeRule() {
   for (const auto& w : kWords)
     if (gecmop(w.code)) bits |= w.bits, name = w.name, any = true;
   if (gecmop(cm_label)) any = true;
-  if (!any) return notSupported();  // the clipping-plane form
+  if (!any) return vkDsPlane();  // the clipping plane
   const int n = gecmii(2);
   if (n < 1 || n > DS_PLANES) return 1;
   if (n == DS_PLANES) return -1;
@@ -368,8 +375,21 @@ int pairForm(bool display) {
 
 // ---- cursor and closing
 
+namespace dscommand {
+
+// The cursor hidden, with the string beside the alignment that shows it.
+void hideCursor() {
+  GF_WINDOW_DATA_EXT* g = sh->ext;
+  g->cursorOn = 0;
+  S_STLA& s = g->strings[GF_CURSOR_STRING];
+  s.dsw[0] &= ~1u;
+  s.dsw[g->gfPlane & 7] &= ~1u;
+}
+
+}  // namespace dscommand
+
 void undsGcursor() {
-  sh->ext->cursorOn = 0;
+  hideCursor();
   if (sh->graphicsActive) compileLists(DS_LABEL, 0);
   vkRedraw(1);
 }
@@ -378,6 +398,13 @@ void closeGL() {
   if (!sh->graphicsActive) return;
   undisplay(0, 0, -1, -1);
   displayPairDist(0, 0, -1, 0, false, nullptr, 0, false);
+  // Hosted graphics draw into the host's window with the context the host
+  // keeps and makes current for every frame: both stay (the host lets them
+  // go with its window), and the viewer shows the empty scene.
+  if (sh->hostedGraphics) {
+    vkRedraw(1);
+    return;
+  }
   GF_WINDOW_DATA_EXT* g = sh->ext;
   if (g->windowExists) glDeleteTextures(61, g->textures);
   vktkCloseWindow();
@@ -421,6 +448,29 @@ int mapRule(bool all) {
   return wordsLeft() || !(args || word) ? -1 : 1;
 }
 
+// The text of a 2D label: a string argument, or a string array whose first
+// string is set; null when there is neither (the word stays).
+const char* labelText() {
+  if (fncmar(WD_STRCONST, -1)) return gecmst(nullptr);
+  S_CMWD* w = fncmar(WD_SARRAYCONST, -1);
+  const auto* a = w ? static_cast<const S_VASTAY*>(w->value) : nullptr;
+  if (!a || a->size < 1 || !a->pt || !a->pt[0]) return nullptr;
+  gecmar(WD_SARRAYCONST);
+  return a->pt[0];
+}
+
+// The option window=s with a non-empty s: the GUI layout or dock named;
+// -1 when the command has no such option. An empty s is the bare word.
+int windowOption(int shown) {
+  const char* name = geopst(cm_window);
+  if (!name) return -1;
+  if (!*name) {
+    pucmop(cm_window);
+    return -1;
+  }
+  return vkDisplayWindow(name, shown);
+}
+
 int generalPath() {
   if (nkr <= 0) rd_krcd(0);  // colour names and element colours need the palette
   GF_WINDOW_DATA_EXT* g = sh->ext;
@@ -460,11 +510,17 @@ int generalPath() {
   const bool all = gecmop(cm_all) != 0;
   if (int r = mapRule(all); r >= 0) return r ? (endStep(centreEnd), 1) : 0;
   if (gecmop(cm_box)) {
-    gecmop(cm_keep);
-    g->boxOn = 1;
+    // keep leaves a box on screen as it is.
+    const bool keep = gecmop(cm_keep) != 0;
+    if (!(g->boxOn && keep)) vkDsBox(-1);
     return endStep(centreEnd), 1;
   }
-  if (fncmop(cm_cursor)) return notSupported();
+  if (gecmop(cm_cursor)) {
+    S_CMWD* named = gecmar(WD_UNKNOWN);
+    const int colour = named ? vkfnkr(static_cast<const char*>(named->value)) : -1;
+    if (!vkDsCursor(colour)) return 0;
+    return endStep(centreEnd), 1;
+  }
   S_VAIIAY* colours = nullptr;
   if (!vkKrOptions(&colours, 0)) {
     if (settingOn("l_warn")) wrwarn(" Warning> [1137] unrecognized or wrong arguments in: %s\n", cmdLineText());
@@ -482,7 +538,7 @@ int generalPath() {
     }
     if ((named || grobWord) && !wordsLeft()) return endStep(centreEnd), 1;
   }
-  if (fncmar(WD_STRCONST, -1) || fncmar(WD_SARRAYCONST, -1)) return notSupported();
+  if (const char* text = labelText()) return vkSetLabel2D(-1, text, firstColour);
   const bool strings = gecmop(cm_string) != 0;
   if (all || strings) {
     const int n = nofStrings();
@@ -544,6 +600,24 @@ int generalPath() {
   return 1;
 }
 
+// display restore: the clipping plane undone, or the stored display of
+// the selected molecules brought back, or a redraw.
+int restoreRule() {
+  if (gecmop(cm_plane)) {
+    unClip();
+    vkRedraw(1);
+    return 1;
+  }
+  const int slot = gecmsl(-1);
+  if (slot >= 0) {
+    const int r = storeMolView(slot, cm_restore);
+    pairdist_sync_display_selected(1u << slot);
+    return r;
+  }
+  vkRedraw(1);
+  return 1;
+}
+
 // display new: rebuild what is shown from the words given.
 int newRule() {
   if (S_VAGROB* o = gecmgrob()) {
@@ -577,10 +651,14 @@ int vkDisplay() {
   g->nuslat2 = -1;
   if (gecmop(cm_rotate)) return rotateRule();
   if (gecmop(cm_stack)) return vkDsStack();
-  if (fncmop(cm_gui)) return notSupported();
+  if (gecmop(cm_gui)) {
+    // Without a name nothing is shown and nothing is said.
+    const char* name = gecmst(nullptr);
+    return name ? vkDisplayWindow(name, gecmop(cm_off) ? 0 : 1) : 0;
+  }
   if (gecmop(cm_audio)) return vkDsAudio(nullptr);
   if (gecmop(cm_off)) return dsOffRule();
-  if (geopst(cm_window) && *geopst(cm_window)) return notSupported();
+  if (int r = windowOption(1); r >= 0) return r;
   if (gecmop(cm_window)) {
     if (fncmar(WD_INTCONST, -1) && !vkSetWindow()) return 0;
     return sh->graphicsActive ? 1 : ginit();
@@ -604,8 +682,7 @@ int vkDisplay() {
     if (!vkDsAudio(album)) return 0;
     if (!wordsLeft()) return 1;
   }
-  // Other parrays are drawn by families not built here.
-  if (fncmar(WD_PARRAYCONST, -1)) return notSupported();
+  if (fncmar(WD_PARRAYCONST, -1)) return wrer("[4053] unsupported parray type.\n");
   if (gecmop(cm_trajectory)) return vkDsTrajectory();
   if (gecmop(cm_volume)) {
     vkFog(1);
@@ -613,7 +690,7 @@ int vkDisplay() {
     return 1;
   }
   if (!sh->graphicsActive && !ginit()) return 0;
-  if (fncmop(cm_restore)) return notSupported();
+  if (gecmop(cm_restore)) return restoreRule();
   bool plainFromPlane = false;
   if (gecmop(cm_plane)) {
     int r = planeRule();
@@ -642,8 +719,8 @@ int vkUndisplay() {
   GF_WINDOW_DATA_EXT* g = sh->ext;
   if (int r = pairForm(false); r >= 0) return r;
   if (int r = vkUndisplaySlideForm(); r >= 0) return r;
-  if (fncmar(WD_PARRAYCONST, -1)) return notSupported();
-  if (geopst(cm_window) && *geopst(cm_window)) return notSupported();
+  if (fncmar(WD_PARRAYCONST, -1)) return wrer("[4052] unsupported parray type.\n");
+  if (int r = windowOption(0); r >= 0) return r ? leftover() : 0;
   if (!sh->graphicsActive && !g->graphicsOff) {
     dropWords();
     return 1;
@@ -710,7 +787,7 @@ int vkUndisplay() {
   if (gecmop(cm_box) || bare) g->boxOn = 0;
   if (gecmop(cm_cursor) || bare) {
     gecmop(cm_alignment);
-    g->cursorOn = 0;
+    hideCursor();
     if (sh->graphicsActive) compileLists(DS_LABEL, 0);
   }
   if (gecmop(cm_string) || bare) {

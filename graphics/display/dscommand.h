@@ -18,7 +18,8 @@ int vkDsOff();
 // molecule deletion calls it).
 void undsGcursor();
 // Closes the graphics when it is open: everything undisplayed, the
-// textures, window and context gone, a fresh graphics record.
+// textures, window and context gone, a fresh graphics record. Hosted
+// graphics keep the host's window and context and show the empty scene.
 void closeGL();
 
 #endif

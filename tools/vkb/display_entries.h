@@ -35,6 +35,11 @@ struct S_AT_;
 // reader.
 int atkr(const S_AT_* atom);
 int mkStringList(int index);
+// Declared where they are called: the skin and dot-surface clean-up of
+// deletions and the rotate view command.
+void undsSkin(int nuslat, int flags);
+void rm_dball(const void* node, int level);
+int vkRotateView(const float rotation[3][3]);
 
 // Those the engine calls whatever it does (start-up, redraws, deletions):
 // until the display has started they have nothing to do, and the console
@@ -48,13 +53,18 @@ int mkStringList(int index);
   X(int, updateCurrentBackgroundImage, (), ())                                                       \
   X(int, rdgfll, (), ())                                                                             \
   X(void, undisplay, (int nuslat, int varSlot, int msty, int msrety), (nuslat, varSlot, msty, msrety)) \
-  X(int, undsGrobLi, (S_VAGROB * grob, unsigned int parts, int* changed), (grob, parts, changed))
+  X(int, undsGrobLi, (S_VAGROB * grob, unsigned int parts, int* changed), (grob, parts, changed))       \
+  X(void, undsSkin, (int nuslat, int flags), (nuslat, flags))                                        \
+  X(void, rm_dball, (const void* node, int level), (node, level))
 
 // The rest load the module when they are called.
 #define VKB_DISPLAY_ON_USE(X)                                                                        \
   X(int, dtMarkedStringLabel, (unsigned long long flags), (flags))                                   \
   X(int, markStringLabel, (int number), (number))                                                    \
   X(int, vkDisplay, (), ())                                                                          \
+  X(int, vkRotateView, (const float rotation[3][3]), (rotation))                                     \
+  X(int, vkSetLight, (const char* name, double value), (name, value))                                \
+  X(int, undsMap, (S_VAMP * map), (map))                                                             \
   X(int, vkUndisplay, (), ())                                                                        \
   X(int, vkColor, (), ())                                                                            \
   X(int, vkCenter, (), ())                                                                           \

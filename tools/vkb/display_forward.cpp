@@ -166,6 +166,18 @@ int undsGrobLi(S_VAGROB* grob, unsigned int parts, int* changed) {
   return 1;
 }
 
+// Deleting atoms, residues or objects, or a skin: before the module is
+// loaded no skin or dot surface has been shown.
+void undsSkin(int nuslat, int flags) {
+  if (!table && !sh->graphicsActive) return;
+  if (display()) table->undsSkin(nuslat, flags);
+}
+
+void rm_dball(const void* node, int level) {
+  if (!table && !sh->graphicsActive) return;
+  if (display()) table->rm_dball(node, level);
+}
+
 // Window events: none before the display has started.
 int rdgfll() {
   if (!table && !sh->graphicsActive) return 0;

@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "base/values/kivstring.h"
+#include "engine/objects/build/ictree.h"  // vkge
 #include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/interrupt.h"  // isInteractionLists
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/interp_pending.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/shellnames.h"
@@ -192,8 +196,15 @@ bool isForbiddenObjectName(const char* name) {
 }
 
 int setCurrentVekObject(S_OB* object) {
-  (void)object;
-  return notSupported();  // no molecular objects in this build
+  if (!object) return 0;
+  sh->cuob = object;
+  // Interaction lists of another object are stale for this one.
+  if (!isInteractionLists(object)) isInteractionLists(nullptr);
+  // A Cartesian-only object has no internal geometry to build.
+  if (object->type != 0 || vkge()) return 1;
+  sh->cuob = sh->firstObject;
+  if (sh->cuob && sh->cuob->type == 0 && !vkge()) wrer("[2609] SEVERE ERROR in internal geometry calculation");
+  return 0;
 }
 
 const char* itona(int n) {

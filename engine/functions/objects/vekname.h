@@ -32,7 +32,8 @@ int findCmwd(const char* text, int length);
 const char* lvna(void* node, int level, int nameLevel);
 // True for exactly "REC", "LIG" or "VEK".
 bool isForbiddenObjectName(const char* name);
-// Makes the object the current one. 1, or 0 after a failure.
+// Makes the object the current one and builds its internal geometry; 1,
+// or 0 after a failure (the first object is then the current one).
 int setCurrentVekObject(S_OB* object);
 // The letter 'a' + n as a text (static two-byte buffer).
 const char* itona(int n);

@@ -56,6 +56,8 @@ __attribute__((weak)) int vkRenameAudio() { return notSupported(); }
 // (graphics/display/scenesettings.cpp).
 __attribute__((weak)) int vkSetColor() { return notSupported(); }
 __attribute__((weak)) int vkSetTransparent() { return notSupported(); }
+// The lights are the rendering core's (graphics/render/lights.cpp); without
+// a display there is no light to set.
 __attribute__((weak)) int vkSetLight(const char*, double) { return 1; }
 __attribute__((weak)) int vkSetAtomBallRadius() { return notSupported(); }
 __attribute__((weak)) int vkSetBallProp() { return notSupported(); }

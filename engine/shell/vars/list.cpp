@@ -335,7 +335,7 @@ int lsSvariable(unsigned long long options) {
   if (classGiven(cm_integer) && !lsClass(kIntegers, m)) return 0;
   if (classGiven(cm_real) && !lsClass(kReals, m)) return 0;
   if (classGiven(cm_string) && !lsClass(kStrings, m)) return 0;
-  if (classGiven(cm_label) && !lsStringLabels()) return 0;
+  if (classGiven(cm_label) && !lsStringLabel()) return 0;
   if (classGiven(cm_logical) && !lsClass(kLogicals, m)) return 0;
   if (classGiven(cm_iarray) && !lsClass(kIarrays, m)) return 0;
   if (classGiven(cm_rarray) && !lsClass(kRarrays, m)) return 0;
@@ -478,7 +478,7 @@ int lsKeywordClass(int keyword) {
     case cm_integer: return lsClass(kIntegers, m);
     case cm_real: return lsClass(kReals, m);
     case cm_string: return lsClass(kStrings, m);
-    case cm_label: return lsStringLabels();
+    case cm_label: return lsStringLabel();
     case cm_logical: return lsClass(kLogicals, m);
     case cm_iarray: return lsClass(kIarrays, m);
     case cm_rarray: return lsClass(kRarrays, m);

@@ -1,11 +1,12 @@
-// What the list command calls in other subsystems: the molecule and
-// residue listings, and least forms of what is not built yet: graphic
-// string labels and fonts and binary project contents.
+// What the list command calls in other subsystems: the graphic strings'
+// listing, the molecule and residue listings, and the font listing of the
+// display.
 #ifndef VKB_ENGINE_SHELL_VARS_LIST_SERVICES_H
 #define VKB_ENGINE_SHELL_VARS_LIST_SERVICES_H
 
-// No graphic string labels exist yet: nothing to list; 1.
-int lsStringLabels();
+// The graphic strings under their header, each numbered from 1 with its
+// text in double quotes; 1.
+int lsStringLabel();
 // The font listing of the display (graphics/display/fontreg.cpp; a weak stand-in
 // answers [2796], 0, in programs without the graphics library).
 int listFonts(unsigned long long options);

@@ -364,7 +364,7 @@ TEST_F(Print, PrintRefusesOtherKinds) {
   EXPECT_EQ(errorsOf([&] { EXPECT_EQ(runPrint({V(WD_MAP, &m)}), 0); }),
             " Error> [2293] illegal argument(s) in:  print m\n");
   EXPECT_EQ(errorsOf([&] { EXPECT_EQ(runPrint({K(cm_image)}), 0); }),
-            " Error> [2796] not supported in this configuration\n");
+            " Error> [624] there is no graphics window\n");
 }
 
 TEST_F(Print, PrintBarEndsLine) {

@@ -12,6 +12,9 @@
 #include "engine/shell/vars/varstore.h"
 #include "engine/shell/interp/vocabulary.h"
 #include "engine/shell/interp/vkwords.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
 
 namespace vekname_test {
@@ -138,6 +141,31 @@ TEST(Itona, Letters) {
 
 TEST_F(VekNameTest, NodeNamesOfNullNode) {
   EXPECT_EQ(lvna(nullptr, cm_atom, cm_none), nullptr);
+}
+
+// A full internal-coordinate object becomes current with its variable
+// table built; a Cartesian-only one becomes current without it.
+class CurrentObjectTest : public testscript::ScriptTest {};
+
+TEST_F(CurrentObjectTest, GeometryOnlyForInternalCoordinates) {
+  const char* src = std::getenv("VKB_SOURCE_DIR");
+  ASSERT_NE(src, nullptr);
+  run("build string se \"AG\" name=\"pep\"\n");
+  S_OB* pep = sh->cuob;
+  ASSERT_NE(pep, nullptr) << reported;
+  ASSERT_EQ(pep->type, 0);
+  run(("read pdb \"" + std::string(src) + "/tests/data/pdb/1ubi.pdb\"\n").c_str());
+  S_OB* ubi = sh->cuob;
+  ASSERT_NE(ubi, pep) << reported;
+  ASSERT_NE(ubi->type, 0);
+  sh->rbob = nullptr;
+  EXPECT_EQ(setCurrentVekObject(pep), 1);
+  EXPECT_EQ(sh->cuob, pep);
+  EXPECT_EQ(sh->rbob, pep);  // vkge built the table of its variables
+  EXPECT_EQ(setCurrentVekObject(ubi), 1);
+  EXPECT_EQ(sh->cuob, ubi);
+  EXPECT_EQ(sh->rbob, pep);  // nothing to build for a Cartesian object
+  EXPECT_EQ(testshell::drain(err), "");
 }
 
 }  // namespace vekname_test
