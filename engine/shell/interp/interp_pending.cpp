@@ -103,7 +103,6 @@ __attribute__((weak)) int makeRasterFont(S_FONT* font, int slot) {
 
 // ---- what the delete command calls in later subsystems
 
-void splitByConnectivity(int) {}
 __attribute__((weak)) int deleteAllCompress() { return notSupported(); }
 int vkDeleteSalt() { return wrer(" You probably mean: modify <X> delete salt ?"); }
 __attribute__((weak)) int markStringLabel(int) { return 1; }

@@ -148,9 +148,6 @@ struct S_AT_;
 // Aromatic rings and charged groups of an object or one of its molecules
 // (engine/io/read/aromatic.cpp, declared here for the shell's commands).
 int aroma_plus(S_OB_* object, S_ML_* molecule, unsigned long long flags);
-// Splits the molecules of the objects marked in slot by connectivity.
-// Stand-in: nothing happens.
-void splitByConnectivity(int slot);
 #include "engine/sequence/align/sitecmds.h"  // vkDtSite
 int deleteAllCompress();
 #include "engine/shell/interp/fieldcmds.h"  // vkDeleteField
