@@ -33,6 +33,7 @@
 #include "engine/util/vkalloc.h"
 #include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testshell.h"
+#include "tests/sourcedir.h"
 
 namespace confload_test {
 
@@ -322,6 +323,44 @@ TEST_F(ConfLoadTest, StackCommands) {
   }
   EXPECT_EQ(sh->ak->count, 3);  // two loaded from the object, one stored
   EXPECT_EQ(sh->ak->nAtoms, 2);
+}
+
+// The display snapshot of store display on 1hpv's chain a, and the forms
+// store and load do not know, each refused with its own message.
+TEST_F(ConfLoadTest, StoreDisplayAndUnknownForms) {
+  const std::string pdb = testsource::sourceDir() + "/examples/1hpv.pdb";
+  struct {
+    std::string command;
+    const char* reported;  // the start of the errors
+    bool snapshot;         // chain a holds a display snapshot afterwards
+  } steps[] = {
+      {"read pdb \"" + pdb + "\" mute", "", false},
+      {"store display a_1hpv.a", "", true},
+      {"store display clear a_1hpv.a", "", false},
+      {"store display a_1hpv.a", "", true},
+      {"store display delete a_1hpv.a", "", false},
+      {"store frobx", " Error> [997] wrong argument(s). Syntax:\n  store conf [<i>]", false},
+      {"store dravex", " Error> [997] wrong argument(s). Syntax:\n  store conf [<i>]", false},
+      {"load frobx", " Error> [1001] wrong arguments in: load frobx", false},
+  };
+  for (const auto& s : steps) {
+    std::string command = s.command + "\n";
+    ASSERT_EQ(oecmbf(msncpy(command.c_str(), -1), 0), 1);
+    std::string e = testshell::errorsOf([&] {
+      vkEnterLoop(0);
+      std::fflush(sh->fper);
+    });
+    e += testshell::drain(err);
+    testshell::drain(out);
+    EXPECT_EQ(e.substr(0, std::string(s.reported).size()), s.reported) << s.command << ": " << e;
+    if (std::string(s.reported).empty()) {
+      EXPECT_EQ(e, "") << s.command;
+    }
+    ASSERT_NE(sh->firstObject, nullptr);
+    const S_ML* a = sh->firstObject->firstMol;
+    EXPECT_EQ(a->gfStore != nullptr, s.snapshot) << s.command;
+    EXPECT_EQ(a->next->gfStore, nullptr) << s.command;
+  }
 }
 
 // load conf ... sstructure: the secondary structure is assigned after a
