@@ -32,6 +32,7 @@
 #include "engine/objects/grob/contour.h"
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/dircmds.h"
+#include "engine/projectfile/imagefiles.h"  // vkMakeImage
 #include "engine/projectfile/scene_services.h"  // vkMkGrobImage
 #include "engine/shell/interp/interp_pending.h"
 #include "engine/shell/interp/messages.h"

@@ -21,6 +21,7 @@
 #include "engine/objects/model/modelcmd_services.h"
 #include "engine/objects/model/objlookup.h"
 #include "engine/objects/model/objtree.h"
+#include "engine/projectfile/imagefiles.h"  // vkMakeImage
 #include "engine/projectfile/objarray.h"
 #include "engine/projectfile/trajectory.h"
 #include "engine/sequence/analysis/loadsolution.h"

@@ -47,7 +47,6 @@ __attribute__((weak)) int vkSetBackgroundImage() { return notSupported(); }
 __attribute__((weak)) int vkSetGrobTextures() { return notSupported(); }
 // The image and audio commands are the display library's
 // (graphics/display/imagecmd.cpp, graphics/display/audiocmd.cpp).
-__attribute__((weak)) int vkMakeImage(const char*) { return notSupported(); }
 __attribute__((weak)) int vkReadImage() { return notSupported(); }
 __attribute__((weak)) int vkRenameImage() { return notSupported(); }
 __attribute__((weak)) int vkReadAudio() { return notSupported(); }

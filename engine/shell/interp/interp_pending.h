@@ -60,9 +60,8 @@ int vkSetBackgroundImage();
 // set texture: new texture images for a graphics object's materials
 // (graphics/display/texturecmd.cpp).
 int vkSetGrobTextures();
-// The image and audio forms of make, read and rename (graphics/display/imagecmd.cpp,
-// graphics/display/audiocmd.cpp); make image is given the calling command's syntax.
-int vkMakeImage(const char* syntax);
+// The image and audio forms of read and rename (graphics/display/imagecmd.cpp,
+// graphics/display/audiocmd.cpp).
 int vkReadImage();
 int vkRenameImage();
 int vkReadAudio();
