@@ -312,7 +312,8 @@ int splitResidueMolecules(S_OB* ob) {
 }
 
 int splitObjectMolecules(S_OB* ob) {
-  if (!ob) return 1;
+  // The molecules of an internal-coordinate object are its tree's.
+  if (!ob || ob->type == 0) return 1;
   return molsplit::oneResidue(ob) ? splitMolecules(ob, 0) : splitResidueMolecules(ob);
 }
 

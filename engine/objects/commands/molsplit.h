@@ -19,8 +19,9 @@
 int splitResidueMolecules(S_OB* object);
 
 // The object split into molecules by connectivity: one molecule of one
-// residue by its atoms (splitMolecules), otherwise by its residues. 1, or
-// 0 after an allocation failure.
+// residue by its atoms (splitMolecules), otherwise by its residues; an
+// internal-coordinate object stays as its tree made it. 1, or 0 after an
+// allocation failure.
 int splitObjectMolecules(S_OB* object);
 
 // Every object marked in the slot split into molecules by connectivity,
