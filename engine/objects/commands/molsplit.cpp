@@ -5,6 +5,7 @@
 #include "engine/objects/commands/molsplit.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>

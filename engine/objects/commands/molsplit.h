@@ -14,14 +14,15 @@
 // record (name, chain, flags) unless an earlier group took it; other
 // groups get a record of the same settings. An object whose molecules are
 // its connected groups already is left alone, and so is an
-// internal-coordinate object, whose molecules follow its tree. 1, or 0
-// after an allocation failure with the object unchanged.
+// internal-coordinate object, whose molecules follow its tree. Stored
+// conformations go when the atom order changes. 1, or 0 after an
+// allocation failure with the object unchanged.
 int splitResidueMolecules(S_OB* object);
 
 // The object split into molecules by connectivity: one molecule of one
 // residue by its atoms (splitMolecules), otherwise by its residues; an
-// internal-coordinate object stays as its tree made it. 1, or 0 after an
-// allocation failure.
+// internal-coordinate object stays as its tree made it. The caller
+// renumbers the objects (countObject). 1, or 0 after an allocation failure.
 int splitObjectMolecules(S_OB* object);
 
 // Every object marked in the slot split into molecules by connectivity,

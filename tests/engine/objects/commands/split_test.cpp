@@ -455,6 +455,29 @@ TEST_F(SplitCommandTest, ACutChainSplitsAtTheCut) {
   EXPECT_EQ(a->next->firstRes->ml, a->next);
 }
 
+// Conformations are kept in atom-chain order: a split that moves atoms
+// (the inhibitor behind chain a) drops the object's stored stack, one that
+// only cuts a chain keeps it.
+TEST_F(SplitCommandTest, AStoredStackGoesOnlyWithANewAtomOrder) {
+  const std::string read = "read pdb \"" + testsource::sourceDir() + "/examples/1hpv.pdb\" mute\n";
+  struct Case {
+    const char* bond;
+    bool kept;
+  } cases[] = {
+      {"delete bond a_1hpv.a/50/c a_1hpv.a/51/n\n", true},
+      {"make bond a_1hpv.m478/*/n1 a_1hpv.a/25/od1\n", false},
+  };
+  for (const Case& c : cases) {
+    while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+    run((read + "store conf\nstore stack a_1hpv.\n" + c.bond).c_str());
+    ASSERT_NE(sh->firstObject, nullptr);
+    ASSERT_NE(sh->firstObject->storedStack, nullptr) << reported;
+    run("split molecule a_1hpv.\n");
+    EXPECT_EQ(reported, "") << c.bond;
+    EXPECT_EQ(sh->firstObject->storedStack != nullptr, c.kept) << c.bond;
+  }
+}
+
 TEST_F(SplitCommandTest, NothingToSplitIsTheSyntaxError) {
   run("split\n");
   EXPECT_NE(reported.find("[1061] Error. Syntax:\n split g_ [i_mnGrobs]"), std::string::npos) << reported;
