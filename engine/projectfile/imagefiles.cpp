@@ -344,3 +344,9 @@ int wrImage(int format, const char* name, unsigned long long flags) {
   imagefiles::askedWidth = imagefiles::askedHeight = 0;
   return r;
 }
+
+int vkMakeImage(const char*) {
+  const char* name = gecmst(nullptr);
+  if (!name) name = geopst(cm_name);
+  return wrImage(cm_png, name, KF_store);
+}

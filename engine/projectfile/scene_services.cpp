@@ -4,12 +4,13 @@
 // recompute, no scene to capture.
 #include "engine/projectfile/scene_services.h"
 
-#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/shell/interp/messages.h"
 
 __attribute__((weak)) int viewWidth() { return 0; }
 __attribute__((weak)) int viewHeight() { return 0; }
 __attribute__((weak)) void udsegm() {}
+// Without the display nothing is ever shown: the capture's own answer.
 __attribute__((weak)) S_VAGROB* vkMkGrobImage(const char*) {
-  notSupported();
+  wrer("[627] display something first");
   return nullptr;
 }

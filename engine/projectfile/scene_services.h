@@ -13,7 +13,7 @@ int viewHeight();
 // (graphics/render/planes.cpp); nothing without the display.
 void udsegm();
 // The shown scene as a graphics object (graphics/grob/grobimage.cpp); without
-// the display "[2796] not supported in this configuration" and null.
+// the display "[627] display something first" and null.
 S_VAGROB* vkMkGrobImage(const char* name);
 
 #endif

@@ -231,13 +231,6 @@ int writeChemicals(S_VAPTAY* chemicals) {
 
 }  // namespace imagecmd
 
-int vkMakeImage(const char* syntax) {
-  (void)syntax;  // the writer reports its own errors
-  const char* name = gecmst(nullptr);
-  if (!name) name = geopst(cm_name);
-  return wrImage(cm_png, name, KF_store);
-}
-
 int vkReadImage() {
   using namespace imagecmd;
   const bool jpeg = gecmop(cm_jpeg) != 0;

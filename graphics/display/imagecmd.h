@@ -1,5 +1,4 @@
-// The image commands: make image (the scene into an image album), read
-// image (PNG or JPEG files into an album), rename image, and the writers of
+// The image commands: read image (PNG or JPEG files into an album), rename image, and the writers of
 // the image forms of the write command: the scene as a PNG file or kept
 // in memory, the images of an album or of a chemical array as files, the
 // alignment picture (not drawn here).
@@ -11,9 +10,6 @@
 class Chemical;
 struct S_VAPTAY;
 
-// make image [s_name] [name=s] [library=s]: the scene stored as a PNG in
-// the album (wrImage with KF_store). syntax: the calling command's text.
-int vkMakeImage(const char* syntax);
 int vkReadImage();
 int vkRenameImage();
 // The rename forms of an album of item kind `kind` on the command's words

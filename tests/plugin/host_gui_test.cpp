@@ -469,6 +469,54 @@ TEST_F(HostRun, TheDefaultDisplayOfAProteinWithItsInhibitor) {
   EXPECT_FALSE(same(img[4], img[5])) << "the inhibitor was not drawn";
 }
 
+// The scene a page shows made a graphics object: with the protein hidden
+// and the object drawn alone the picture comes back where the protein was
+// drawn; store image keeps the picture in the page's album and writes no
+// file, whatever its name asks for.
+TEST_F(HostRun, TheShownSceneAsAGraphicsObjectAndAStoredImage) {
+  writeFile("page.txt",
+            "embed width=240 height=180 src=" + source("examples/1hpv.pdb") + "\n"
+            "wait 2500\n"
+            "snapshot shown.png 1\n"
+            "call RunCommands \"make grob image name=\\\"g_scene\\\"\\nundisplay a_\\nn = Nof(g_scene)\"\n"
+            "call GetShellVar \"n\"\n"
+            "wait 800\n"
+            "snapshot hidden.png 1\n"
+            "call RunCommands \"display g_scene\"\n"
+            "wait 800\n"
+            "snapshot grob.png 1\n"
+            "call RunCommands \"store image \\\"../stored\\\"\\nk = Nof(album)\"\n"
+            "call GetShellVar \"k\"\n"
+            "quit\n");
+  ASSERT_EQ(run("--page page.txt"), 0) << stderrText();
+  EXPECT_EQ(stderrText().find("Error>"), std::string::npos) << stderrText();
+  EXPECT_FALSE(has("call GetShellVar = {\n \"n\": 0\n}\n")) << out_;
+  EXPECT_TRUE(has("call GetShellVar = {\n \"n\": ")) << out_;
+  EXPECT_TRUE(has("call GetShellVar = {\n \"k\": 1\n}\n")) << out_;
+  Image shown, hidden, grob;
+  ASSERT_TRUE(readPng(path("shown.png"), &shown));
+  ASSERT_TRUE(readPng(path("hidden.png"), &hidden));
+  ASSERT_TRUE(readPng(path("grob.png"), &grob));
+  ASSERT_EQ(grob.width, 240);
+  // The pixels the protein lit (those of the overlays lit in the hidden
+  // picture too): the graphics object lights most of them again.
+  const Rgb bg = hidden.at(0, 0);
+  auto lit = [&](const Image& im, size_t i) {
+    const Rgb p = im.pixels[i];
+    return p.r != bg.r || p.g != bg.g || p.b != bg.b;
+  };
+  int protein = 0, again = 0;
+  for (size_t i = 0; i < shown.pixels.size(); i++) {
+    if (!lit(shown, i) || lit(hidden, i)) continue;
+    protein++;
+    again += lit(grob, i);
+  }
+  EXPECT_GT(protein, 2000);
+  EXPECT_GT(again, protein * 3 / 4) << again << " of " << protein;
+  EXPECT_FALSE(std::ifstream(path("stored.png")).good());
+  EXPECT_FALSE(std::ifstream(dir_ + "/../stored.png").good());
+}
+
 // Rocking runs on the host's 10 ms timer: two snapshots a while apart
 // differ while the view rocks, and stay the same once it is switched off.
 TEST_F(HostRun, RockingMovesTheViewBetweenSnapshots) {

@@ -79,7 +79,6 @@ int vkRotateView(const float rotation[3][3]);
   X(int, listFonts, (unsigned long long options), (options))                                         \
   X(int, vkSetBackgroundImage, (), ())                                                               \
   X(int, vkSetGrobTextures, (), ())                                                                  \
-  X(int, vkMakeImage, (const char* syntax), (syntax))                                                \
   X(int, vkReadImage, (), ())                                                                        \
   X(bool, vkReadMaterial, (), ())                                                                    \
   X(int, rdGrob, (const char* name, const char* file), (name, file))                                 \

@@ -14,12 +14,14 @@
 #include "engine/objects/build/ssbonds.h"
 #include "engine/objects/build/topology.h"  // for vkzzob
 #include "engine/objects/build/bondlists.h"
+#include "engine/forcefield/energy/mmfftypes.h"  // setMMFFtypes, setChargeMMFF
 #include "engine/shell/interp/objloops.h"   // for vknoob
 #include "engine/objects/model/selslots.h"
 #include "engine/objects/model/specialsel.h"  // for vdwRadius
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/interp_pending.h"
 #include "engine/shell/interp/messages.h"
+#include "engine/objects/commands/molsplit.h"  // splitByConnectivity
 #include "engine/objects/commands/movemol.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/vkshell.h"
@@ -508,7 +510,10 @@ int vkMkSSBond(int kind) {
   if (!mkssbo(ob, slot1, slot2, only, local, kind == cm_simple ? SSB_SIMPLE : kind == cm_peptide ? SSB_PEPTIDE : kind)) return 0;
   freeBond(ob);
   if (!vkzzob(ob, ZZ_BONDS_CHANGED)) return 0;
-  // Force-field typing of the object is not built.
-  if (typed) return notSupported();
+  // The bridge changes the types of its sulfurs and the charges around it.
+  if (typed) {
+    setMMFFtypes(ob, nullptr, 0);
+    setChargeMMFF(0);
+  }
   return 1;
 }

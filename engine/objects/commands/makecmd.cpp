@@ -32,6 +32,8 @@
 #include "engine/objects/grob/contour.h"
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/dircmds.h"
+#include "engine/projectfile/imagefiles.h"  // vkMakeImage
+#include "engine/projectfile/scene_services.h"  // vkMkGrobImage
 #include "engine/shell/interp/interp_pending.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
@@ -136,7 +138,7 @@ int makeBond() {
 
 // make grob: the scene image, a matrix, a skin, else a map contour.
 int makeGrob() {
-  if (gecmop(cm_image)) return notSupported();
+  if (gecmop(cm_image)) return vkMkGrobImage(geopst(cm_name)) ? 1 : 0;
   S_CMWD* m = gecmar(WD_MATRIXCONST);
   if (!m) m = gecmar(WD_MATRIX);
   if (m) return vkMkGrobMt(static_cast<S_VAMT*>(m->value));

@@ -11,12 +11,13 @@
 
 #include "base/values/kivbitset.h"
 #include "engine/objects/build/ictree.h"        // vkge, vkcoat
+#include "engine/objects/commands/setvalues.h"  // vkSetChain
 #include "engine/objects/model/objgeom.h"       // cotoad, torsionBaseOf
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/restype.h"
 #include "engine/objects/model/selslots.h"
 #include "engine/shell/interp/cmwords.h"
-#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw, notSupported
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"       // settingOn
 #include "engine/shell/interp/vkshell.h"
@@ -487,7 +488,7 @@ int vkSetAtoms(int slot) {
     }
   }
   if (fncmar(WD_STRCONST, 0)) {
-    if (gecmop(cm_chain)) return notSupported();
+    if (gecmop(cm_chain)) return vkSetChain(slot, gecmst(""));
     return secondaryStructure(slot, gecmst(""));
   }
   if (S_CMWD* w = gecmar(WD_ASELCONST)) return updateConverted(slot, static_cast<int>(w->code) & 31);

@@ -14,10 +14,10 @@
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/restype.h"
 #include "engine/objects/model/selslots.h"
+#include "engine/sequence/align/align2sel.h"  // alignTexts
 #include "engine/sequence/align/sitelist.h"  // siteDeleteAll
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/gfstate.h"
-#include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/vkshell.h"
@@ -57,10 +57,49 @@ bool startsWith(const char* text, const char* head) {
   return text && head && !std::strncmp(text, head, std::strlen(head));
 }
 
+// The map entries of the alignment columns where both sequences have a
+// residue (column maps r1 and r2, 0-based positions, -1 for a gap); the
+// identity over the shorter sequence, printed with l_info and l_warn.
+double fromColumns(const S_VASE* src, const S_VASE* tgt, const int* r1, const int* r2, int width, std::vector<int>& m) {
+  const int L1 = src->length, L2 = tgt->length;
+  const int lmin = L1 < L2 ? L1 : L2;
+  int same = 0;
+  for (int c = 0; c < width; c++) {
+    if (r1[c] < 0 || r2[c] < 0 || r1[c] >= L1 || r2[c] >= L2) continue;
+    m[static_cast<size_t>(r1[c]) + 1] = r2[c] + 1;
+    if (src->se[r1[c]] == tgt->se[r2[c]]) same++;
+  }
+  const double identity = lmin > 0 ? static_cast<double>(same) / lmin : 0.0;
+  if (settingOn("l_info") && settingOn("l_warn")) wrou(" Info> identity   =%5.1f%%\n", identity * 100);
+  return identity;
+}
+
+// Aligns the two sequences with the loaded comparison matrix and maps
+// through the alignment; false after an error.
+bool throughComputedAlignment(S_VASE* src, S_VASE* tgt, std::vector<int>& m, double* identity) {
+  if (sh->ncmmt < 1 || !sh->cmmt[0]) return wrer("[2667] compMatrix is not loaded. command skipped"), false;
+  const int L1 = src->length, L2 = tgt->length;
+  const int lmin = L1 < L2 ? L1 : L2;
+  // Nothing to align: no residue maps.
+  if (lmin < 1 || !src->se || !tgt->se) return *identity = 0.0, true;
+  int** block = nullptr;
+  int width = 0;
+  float score = 0;
+  if (!alignTexts(src->se, L1, src, tgt->se, L2, tgt, &block, &width, &score)) return false;
+  double similarity = score / lmin;
+  if (similarity > 1) similarity = 1;
+  if (settingOn("l_warn") && similarity <= 0.5)
+    wrwarn(" Warning> [318] UNRELIABLE similarity %.1f%% (score per residue)\n", similarity * 100);
+  else if (settingOn("l_info") && settingOn("l_warn"))
+    wrou(" Info> similarity =%5.1f%% (score per residue)\n", similarity * 100);
+  *identity = fromColumns(src, tgt, block[0], block[1], width, m);
+  return true;
+}
+
 // Builds the map m[0..L1] of source residues to target residues; false
 // after an error.
 bool projection(S_VASE* src, S_VASE* tgt, S_VAAL* ali, std::vector<int>& m, double* identity) {
-  const int L1 = src->length, L2 = tgt->length;
+  const int L1 = src->length;
   m.assign(static_cast<size_t>(L1) + 1, -1);
   m[0] = 0;
   *identity = 1.0;
@@ -68,9 +107,8 @@ bool projection(S_VASE* src, S_VASE* tgt, S_VAAL* ali, std::vector<int>& m, doub
     for (int i = 1; i <= L1; i++) m[i] = i;
     return true;
   }
-  const int lmin = L1 < L2 ? L1 : L2;
   if (!ali) {
-    const bool srcShort = L1 <= L2;
+    const bool srcShort = L1 <= tgt->length;
     const S_VASE* shorter = srcShort ? src : tgt;
     const S_VASE* longer = srcShort ? tgt : src;
     const char* hit = shorter->se && longer->se && shorter->length > 0 ? std::strstr(longer->se, shorter->se) : nullptr;
@@ -84,23 +122,13 @@ bool projection(S_VASE* src, S_VASE* tgt, S_VAAL* ali, std::vector<int>& m, doub
         wrou(" Info> %s is a subsequence of %s [%d:%d]\n", shorter->name, longer->name, k + 1, k + shorter->length);
       return true;
     }
-    if (sh->ncmmt < 1 || !sh->cmmt[0]) return wrer("[2667] compMatrix is not loaded. command skipped"), false;
-    // The pairwise aligner of the sequence subsystem is not built yet.
-    return notSupported(), false;
+    return throughComputedAlignment(src, tgt, m, identity);
   }
   const int i1 = memberOf(ali, src), i2 = memberOf(ali, tgt);
   if (i1 < 0) return wrer("[2665] %s doesn't contain %s", ali->name, src->name), false;
   if (i2 < 0) return wrer("[2666] %s doesn't contain %s", ali->name, tgt->name), false;
-  int same = 0;
   if (!ali->al || !ali->al[i1] || !ali->al[i2]) return wrer("[2665] %s doesn't contain %s", ali->name, src->name), false;
-  for (int c = 0; c < ali->length; c++) {
-    const int r1 = ali->al[i1][c], r2 = ali->al[i2][c];
-    if (r1 < 0 || r2 < 0 || r1 >= L1 || r2 >= L2) continue;
-    m[static_cast<size_t>(r1) + 1] = r2 + 1;
-    if (src->se[r1] == tgt->se[r2]) same++;
-  }
-  *identity = lmin > 0 ? static_cast<double>(same) / lmin : 0.0;
-  if (settingOn("l_info") && settingOn("l_warn")) wrou(" Info> identity   =%5.1f%%\n", *identity * 100);
+  *identity = fromColumns(src, tgt, ali->al[i1], ali->al[i2], ali->length, m);
   return true;
 }
 

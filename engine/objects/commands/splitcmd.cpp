@@ -1,6 +1,6 @@
 // The split command: the dispatcher over its forms, tried in a fixed
 // order (r-groups, molecules, trees, sequences, tables, graphics objects,
-// table columns), and the split of objects' residues into molecules.
+// table columns), and the split of objects into molecules.
 #include "engine/objects/commands/splitcmd.h"
 
 #include <climits>
@@ -9,13 +9,12 @@
 #include <string>
 
 #include "chem/commands/splitgroup.h"
-#include "engine/io/read/rdobjskel.h"  // splitMolecules
+#include "engine/objects/commands/molsplit.h"
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/restype.h"
 #include "engine/objects/model/selslots.h"
 #include "engine/projectfile/display_services.h"  // gf_ascend
 #include "engine/shell/interp/cmwords.h"
-#include "engine/shell/interp/interp_pending.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/movecmd.h"  // vkSplitTree
 #include "engine/shell/interp/vkshell.h"
@@ -35,33 +34,28 @@ const char kSyntax[] =
 
 int syntaxError() { return wrer("[1061] Error. %s", kSyntax); }
 
-// An object of one molecule holding one residue: the form the molecule
-// split of the readers takes (it follows the atom chain, which runs on
-// through every later residue).
-bool oneResidue(const S_OB* ob) {
-  const S_ML* ml = ob->firstMol;
-  return !ml || (!ml->next && (!ml->firstRes || !ml->firstRes->next));
+// A residue unknown to the library: its private type of its molecule, the
+// one it has or a new one.
+S_RETY* privateType(S_RE* re) {
+  if (re->rety && re->rety->entry == -1 && isPrivateRety(re->ml, re->rety)) return re->rety;
+  return furetyad(re) ? re->rety : nullptr;
 }
 
 // The residues of every object marked in the slot become molecules by
 // covalent connectivity; residues unknown to the library get the object's
-// description and their own name on their private types. Objects of more
-// residues are not split here: nothing changes and the form is reported
-// as not supported.
+// description and their own name on their private types.
 int splitObjects(int slot) {
-  for (const S_OB* ob = sh->firstObject; ob; ob = ob->next)
-    if ((ob->selMask & slotBit(slot)) && !oneResidue(ob)) return notSupported();
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
     if (!(ob->selMask & slotBit(slot))) continue;
-    if (!splitMolecules(ob, 0)) return 0;
+    if (!splitObjectMolecules(ob)) return 0;
     for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
       for (S_RE* re = ml->firstRes; re; re = re->next)
-        if (furetyad(re) && re->rety && re->rety->entry == -1) {
+        if (S_RETY* t = privateType(re)) {
           char* text = msncpy(ob->origName, 47);
           if (!text) return 0;
-          free(re->rety->description);
-          re->rety->description = text;
-          std::snprintf(re->rety->name, sizeof re->rety->name, "%s", re->name);
+          free(t->description);
+          t->description = text;
+          std::snprintf(t->name, sizeof t->name, "%s", re->name);
         }
     gf_ascend(1, ob);
   }

@@ -21,12 +21,14 @@
 #include "engine/objects/model/modelcmd_services.h"
 #include "engine/objects/model/objlookup.h"
 #include "engine/objects/model/objtree.h"
+#include "engine/projectfile/imagefiles.h"  // vkMakeImage
 #include "engine/projectfile/objarray.h"
 #include "engine/projectfile/trajectory.h"
 #include "engine/sequence/analysis/loadsolution.h"
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/interp_pending.h"
 #include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/molsnapshot.h"  // storeMolView
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
@@ -265,7 +267,7 @@ int vkLoad() {
     if (!ob) return wrer("[4033] no object or parray specified. %s", kLoadSyntax);
     return loadStackFromOb(ob, sh->ak, 0) ? 1 : 0;
   }
-  return notSupported();
+  return wrer("[1001] wrong arguments in: %s", sh->workLine ? sh->workLine : "");
 }
 
 int vkStore() {
@@ -280,9 +282,14 @@ int vkStore() {
     gecmop(cm_variable), gecmop(cm_type);
     return storeTorsionType();
   }
+  if (gecmop(cm_display)) {
+    const int action = gecmop(cm_delete) || gecmop(cm_clear) ? cm_clear : cm_store;
+    return storeMolView(gecmsl(0), action);
+  }
   if (gecmop(cm_slide)) return vkStoreSlide(kStoreSyntax);
+  if (gecmop(cm_image)) return vkMakeImage(kStoreSyntax);
   if (gecmop(cm_edit)) return undoLigandPush();
-  return notSupported();
+  return wrer("[997] wrong argument(s). %s", kStoreSyntax);
 }
 
 int makeStack() {

@@ -47,7 +47,6 @@ __attribute__((weak)) int vkSetBackgroundImage() { return notSupported(); }
 __attribute__((weak)) int vkSetGrobTextures() { return notSupported(); }
 // The image and audio commands are the display library's
 // (graphics/display/imagecmd.cpp, graphics/display/audiocmd.cpp).
-__attribute__((weak)) int vkMakeImage(const char*) { return notSupported(); }
 __attribute__((weak)) int vkReadImage() { return notSupported(); }
 __attribute__((weak)) int vkRenameImage() { return notSupported(); }
 __attribute__((weak)) int vkReadAudio() { return notSupported(); }
@@ -105,7 +104,6 @@ __attribute__((weak)) int makeRasterFont(S_FONT* font, int slot) {
 
 // ---- what the delete command calls in later subsystems
 
-void splitByConnectivity(int) {}
 __attribute__((weak)) int deleteAllCompress() { return notSupported(); }
 int vkDeleteSalt() { return wrer(" You probably mean: modify <X> delete salt ?"); }
 __attribute__((weak)) int markStringLabel(int) { return 1; }

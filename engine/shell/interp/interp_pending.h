@@ -60,9 +60,8 @@ int vkSetBackgroundImage();
 // set texture: new texture images for a graphics object's materials
 // (graphics/display/texturecmd.cpp).
 int vkSetGrobTextures();
-// The image and audio forms of make, read and rename (graphics/display/imagecmd.cpp,
-// graphics/display/audiocmd.cpp); make image is given the calling command's syntax.
-int vkMakeImage(const char* syntax);
+// The image and audio forms of read and rename (graphics/display/imagecmd.cpp,
+// graphics/display/audiocmd.cpp).
 int vkReadImage();
 int vkRenameImage();
 int vkReadAudio();
@@ -148,9 +147,6 @@ struct S_AT_;
 // Aromatic rings and charged groups of an object or one of its molecules
 // (engine/io/read/aromatic.cpp, declared here for the shell's commands).
 int aroma_plus(S_OB_* object, S_ML_* molecule, unsigned long long flags);
-// Splits the molecules of the objects marked in slot by connectivity.
-// Stand-in: nothing happens.
-void splitByConnectivity(int slot);
 #include "engine/sequence/align/sitecmds.h"  // vkDtSite
 int deleteAllCompress();
 #include "engine/shell/interp/fieldcmds.h"  // vkDeleteField

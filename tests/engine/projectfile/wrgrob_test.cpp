@@ -251,10 +251,10 @@ TEST_F(WrPovTest, CameraFromTheProjection) {
   int r = 1;
   EXPECT_EQ(call("pov", cm_pov, [] { return wrPov(); }), 0);  // no window: no view
   EXPECT_EQ(printed, "");
-  // Without the display the scene cannot be captured.
+  // Without the display nothing is shown to capture.
   EXPECT_NE(pov(viewOf(1, 1, 0), "image", &r).find("camera {"), std::string::npos);
   EXPECT_EQ(r, 0);
-  EXPECT_NE(reported.find("[2796]"), std::string::npos) << reported;
+  EXPECT_NE(reported.find("[627] display something first"), std::string::npos) << reported;
 }
 
 // Two triangles, the second degenerate: both keep their textures, only the

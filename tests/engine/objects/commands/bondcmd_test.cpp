@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/forcefield/energy/restrainty.h"  // rd_cnty
 #include "engine/forcefield/energy/vdw.h"
 #include "engine/objects/commands/bondtype.h"
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"
 #include "engine/shell/interp/cmfile.h"
 #include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/objloops.h"  // vknolb
 #include "engine/util/vkalloc.h"
 #include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
@@ -262,6 +264,76 @@ TEST_F(BondCommandTest, MoleculeWithoutFiniteCoordinatesAfterAnother) {
   EXPECT_EQ(mkBondAuto(5, BF_ALL | BF_MUTE), 1);
   EXPECT_EQ(isBond(at[0], at[1]), 1);
   for (size_t k = 2; k < 5; k++) EXPECT_EQ(bondCount(at[k]), 0) << k;
+}
+
+// The MMFF94 atom codes and charges of an object's atoms in chain order.
+struct Typing {
+  std::vector<int> codes;
+  std::vector<float> charges;
+};
+Typing typing(const S_OB* ob) {
+  Typing t;
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
+    t.codes.push_back(atomCode(a));
+    t.charges.push_back(a->charge);
+  }
+  return t;
+}
+
+class DisulfideTypeTest : public testscript::ScriptTest {
+protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    setLogical("l_info", 0);
+    setLogical("l_warn", 0);
+    // The libraries: atom codes with their MMFF94 types, and the types of
+    // the bridge's distance restraints.
+    testshell::errorsOf([] { vknolb(1, 0); });
+    testshell::errorsOf([] { rd_cnty(nullptr, 0); });
+    testshell::drain(err);
+  }
+  void TearDown() override {
+    while (sh && sh->firstObject) dtObject(sh->firstObject, KF_simple);
+    ScriptTest::TearDown();
+  }
+};
+
+// A built peptide typed and charged by MMFF94, then bridged: with type the
+// bridge leaves the types and charges that typing the bridged peptide
+// gives (the sulfurs lose their thiol charge); without it the thiol
+// charges stay.
+TEST_F(DisulfideTypeTest, TypeGivesTheBridgedPeptidesTypesAndCharges) {
+  struct Case {
+    const char* options;
+    bool typed;
+  };
+  const Case cases[] = {{" type", true}, {"", false}};
+  for (const Case& c : cases) {
+    while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+    run("build string \"se cys gly gly cys\" name=\"p\"\nset type mmff a_p. charge\n");
+    ASSERT_NE(sh->cuob, nullptr) << reported;
+    S_OB* ob = sh->cuob;
+    S_AT* sg = nullptr;
+    for (S_AT* a = obFirstAtom(ob); a && !sg; a = a->next)
+      if (a->re->number == 1 && std::string(a->name) == "sg") sg = a;
+    ASSERT_NE(sg, nullptr);
+    const float thiolCharge = sg->charge;
+    run(("make disulfide bond a_p.*/1 a_p.*/4" + std::string(c.options) + "\n").c_str());
+    EXPECT_EQ(reported, "") << c.options;
+    ASSERT_STREQ(sg->re->name, "cyss");
+    const Typing after = typing(ob);
+    const float bridged = sg->charge;
+    run("set type mmff a_p. charge\n");
+    const Typing fresh = typing(ob);
+    EXPECT_NE(sg->charge, thiolCharge);
+    if (c.typed) {
+      EXPECT_EQ(after.codes, fresh.codes);
+      EXPECT_EQ(after.charges, fresh.charges);
+    } else {
+      EXPECT_EQ(bridged, thiolCharge);
+    }
+  }
 }
 
 }  // namespace bondcmd_test

@@ -33,6 +33,7 @@
 #include "engine/util/vkalloc.h"
 #include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testshell.h"
+#include "tests/sourcedir.h"
 
 namespace confload_test {
 
@@ -322,6 +323,50 @@ TEST_F(ConfLoadTest, StackCommands) {
   }
   EXPECT_EQ(sh->ak->count, 3);  // two loaded from the object, one stored
   EXPECT_EQ(sh->ak->nAtoms, 2);
+}
+
+// The display snapshot of store display on 1hpv's chain a, the picture of
+// store image (into the album, never a file), and the forms store and load
+// do not know, each refused with its own message.
+TEST_F(ConfLoadTest, StoreDisplayAndUnknownForms) {
+  const std::string pdb = testsource::sourceDir() + "/examples/1hpv.pdb";
+  struct {
+    std::string command;
+    const char* reported;  // the error, or "" for none
+    bool snapshot;         // chain a holds a display snapshot afterwards
+  } steps[] = {
+      {"read pdb \"" + pdb + "\" mute", "", false},
+      {"store display a_1hpv.a", "", true},
+      {"store display clear a_1hpv.a", "", false},
+      {"store display a_1hpv.a", "", true},
+      {"store display delete a_1hpv.a", "", false},
+      // Without a window the picture is the wire drawing, kept in the album.
+      {"store image \"../shot\"", "", false},
+      {"store frobx", " Error> [997] wrong argument(s). Syntax:\n  store conf [<i>]", false},
+      {"store dravex", " Error> [997] wrong argument(s). Syntax:\n  store conf [<i>]", false},
+      {"load frobx", " Error> [1001] wrong arguments in: load frobx", false},
+  };
+  for (const auto& s : steps) {
+    std::string command = s.command + "\n";
+    ASSERT_EQ(oecmbf(msncpy(command.c_str(), -1), 0), 1);
+    std::string e = testshell::errorsOf([&] {
+      vkEnterLoop(0);
+      std::fflush(sh->fper);
+    });
+    e += testshell::drain(err);
+    testshell::drain(out);
+    if (*s.reported) {
+      EXPECT_NE(e.find(s.reported), std::string::npos) << s.command << ": " << e;
+    } else {
+      EXPECT_EQ(e.find("Error>"), std::string::npos) << s.command << ": " << e;
+    }
+    ASSERT_NE(sh->firstObject, nullptr);
+    const S_ML* a = sh->firstObject->firstMol;
+    EXPECT_EQ(a->gfStore != nullptr, s.snapshot) << s.command;
+    EXPECT_EQ(a->next->gfStore, nullptr) << s.command;
+  }
+  EXPECT_FALSE(std::ifstream(home + "/../shot.png").good());
+  EXPECT_FALSE(std::ifstream(home + "/shot.png").good());
 }
 
 // load conf ... sstructure: the secondary structure is assigned after a

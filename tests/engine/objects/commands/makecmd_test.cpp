@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/shell/interp/nametable.h"  // fnimna
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/vars/vkvars.h"
@@ -84,6 +85,17 @@ TEST_F(MakeCommandTest, OwnMessagesCarryTheSyntax) {
       {"make 3\n", "", " make weight   \n"},
   };
   CHECK_SCRIPTS(scripts);
+}
+
+// make grob image captures what the window shows: without one there is
+// nothing shown, the capture says so and no graphics object is made.
+TEST_F(MakeCommandTest, GrobImageWithoutAWindow) {
+  const Script scripts[] = {
+      {"make grob image\n", "", "[627] display something first"},
+      {"make grob image name=\"g_scene\"\n", "", "[627] display something first"},
+  };
+  CHECK_SCRIPTS(scripts);
+  EXPECT_EQ(fnimna("g_scene", nullptr), WD_UNKNOWN);
 }
 
 // make number: every variable that exists counts as a system variable,

@@ -345,9 +345,14 @@ TEST_F(SetValuesTest, ChainSymbols) {
       {"set chain a_1ubi.a \"b\"\n", " Info> chain symbol for 1 molecule  set to 'b'. Select by a_Cb\n", 'b'},
       {"set chain a_1ubi.a \" \"\n", " Info> chain symbol for 1 molecule  set to ' '. Select by a_C_\n", ' '},
       {"set chain a_1ubi.a \"xyz\"\n", " Info> chain symbol for 1 molecule  set to 'x'. Select by a_Cx\n", 'x'},
+      // The selection first: the same form.
+      {"set a_1ubi.a chain \"q\"\n", " Info> chain symbol for 1 molecule  set to 'q'. Select by a_Cq\n", 'q'},
+      {"set a_1ubi.a chain \"\"\n", " Info> chain symbol for 1 molecule  set to ' '. Select by a_C_\n", ' '},
+      {"set a_1ubi.a chain \"xyz\"\n", " Info> chain symbol for 1 molecule  set to 'x'. Select by a_Cx\n", 'x'},
   };
   for (const Case& c : cases) {
     run(c.line);
+    EXPECT_EQ(reported, "") << c.line;
     EXPECT_EQ(printed, c.info) << c.line;
     EXPECT_EQ(object("1ubi")->firstMol->chain, c.chain) << c.line;
   }

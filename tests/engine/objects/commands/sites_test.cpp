@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -438,6 +440,50 @@ TEST_F(SiteScriptTest, FtStringOnAMoleculeAndArrowDistances) {
 }  // namespace sites_test
 
 namespace sites_test {
+
+// Sites copied between the alpha and beta chains of hemoglobin, neither
+// inside the other, go through the alignment of the two: alpha's distal
+// and proximal histidines (58, 87) are beta's (63, 92), and back; onto a
+// molecule the same through its sequence.
+TEST_F(SiteScriptTest, RelatedChainsMapThroughTheirAlignment) {
+  const char* file = "/usr/share/EMBOSS/test/data/structure/2hhb.ent";
+  ASSERT_EQ(access(file, R_OK), 0) << file << " is missing: install emboss-test";
+  setLogical("l_warn", 0);
+  run((std::string("read pdb \"") + file + "\" mute\nmake sequence a_2hhb.a,b\n").c_str());
+  setLogical("l_warn", 1);
+  run("set site 2hhb_a {87} \"proximal\" type=\"BINDING\"\nset site 2hhb_a {58} \"distal\" type=\"BINDING\"\n");
+  ASSERT_EQ(reported, "");
+  struct Case {
+    const char* script;
+    const char* target;  // a sequence, or a molecule of 2hhb
+    std::vector<std::string> sites;
+    const char* info;
+  } cases[] = {
+      {"copy site 2hhb_a 2hhb_b only\n", "2hhb_b",
+       {"63-63 BINDING [distal (from 2hhb_a, 43% ID)]", "92-92 BINDING [proximal (from 2hhb_a, 43% ID)]"},
+       " Info> identity   = 43.3%\n Info> 2 sites (i_out) set to 2hhb_b\n"},
+      {"copy site 2hhb_b 2hhb_a only\n", "2hhb_a",
+       {"58-58 BINDING [distal (from 2hhb_a, 43% ID) (from 2hhb_b, 43% ID)]",
+        "87-87 BINDING [proximal (from 2hhb_a, 43% ID) (from 2hhb_b, 43% ID)]"},
+       " Info> identity   = 43.3%\n Info> 2 sites (i_out) set to 2hhb_a\n"},
+      {"set site a_2hhb.b 2hhb_a only\n", "b",
+       {"63-63 BINDING [distal (from 2hhb_a, 43% ID) (from 2hhb_b, 43% ID) (from 2hhb_a, 43% ID)]",
+        "92-92 BINDING [proximal (from 2hhb_a, 43% ID) (from 2hhb_b, 43% ID) (from 2hhb_a, 43% ID)]"},
+       " Info> 2 sites set to a_2hhb.b\n"},
+  };
+  for (const Case& c : cases) {
+    run(c.script);
+    // The similarity of alpha and beta is low for the matrix: it warns.
+    EXPECT_NE(reported.find(" Warning> [318] UNRELIABLE similarity"), std::string::npos) << c.script << reported;
+    EXPECT_EQ(reported.find("Error>"), std::string::npos) << c.script << reported;
+    EXPECT_NE(printed.find(c.info), std::string::npos) << c.script << printed;
+    const S_ML* ml = molecule(c.target);
+    int index = -1;
+    const S_SWFT* list = ml ? ml->sites
+                            : fnimna(c.target, &index) == WD_SEQUENCE ? sitesOf(&sh->vase[index]) : nullptr;
+    EXPECT_EQ(texts(list), c.sites) << c.script;
+  }
+}
 
 TEST_F(SiteScriptTest, UnrelatedSequencesNeedTheComparisonMatrix) {
   S_VASE* s = sequence("src", "ACDEFGHIKL");

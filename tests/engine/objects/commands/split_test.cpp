@@ -4,12 +4,15 @@
 // the syntax error of a command that names nothing to split.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/objects/commands/splitcmd.h"
 #include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // obFirstAtom
 #include "engine/shell/interp/nametable.h"  // mvimshob
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
@@ -21,6 +24,7 @@
 #include "tests/engine/objects/grob/grobfixture.h"
 #include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
+#include "tests/sourcedir.h"
 
 namespace split_test {
 
@@ -359,12 +363,119 @@ TEST_F(SplitCommandTest, TheResidueOfAnObjectSplitsIntoMolecules) {
   EXPECT_NE(reported.find("[1061] Error. Syntax:"), std::string::npos) << reported;
 }
 
-TEST_F(SplitCommandTest, ObjectsOfManyResiduesAreLeftAsTheyAre) {
-  readUbiquitin();
-  const int before = molecules(sh->firstObject);
-  run("split molecule a_1ubi.\n");
-  EXPECT_NE(reported.find("[2796] not supported in this configuration"), std::string::npos) << reported;
-  EXPECT_EQ(molecules(sh->firstObject), before);
+const char kHemoglobin[] = "/usr/share/EMBOSS/test/data/structure/2hhb.ent";
+
+// The molecules of an object as "name:residues" items, in list order.
+std::string moleculeList(const S_OB* ob) {
+  std::string t;
+  for (const S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+    int n = 0;
+    for (const S_RE* re = ml->firstRes; re; re = re->next) n++;
+    t += std::string(t.empty() ? "" : " ") + ml->name + ":" + std::to_string(n);
+  }
+  return t;
+}
+
+// The atom chain runs once through every atom, molecule by molecule and
+// residue by residue in list order, each atom owned by the residue and
+// molecule whose lists hold it. The number of atoms, or -1 when not.
+int soundChain(const S_OB* ob) {
+  S_AT* at = obFirstAtom(ob);
+  int n = 0;
+  for (const S_ML* ml = ob->firstMol; ml; ml = ml->next)
+    for (const S_RE* re = ml->firstRes; re; re = re->next) {
+      if (re->ml != ml) return -1;
+      if (!re->firstAtom) continue;
+      if (re->firstAtom != at) return -1;
+      for (; at && at->re == re; at = at->next, n++)
+        if (at->next && at->next->prev != at) return -1;
+    }
+  return at ? -1 : n;
+}
+
+// split molecule on proteins read from PDB files: the readers' molecules
+// are their connected groups already, so the split changes an object only
+// after a bond was cut or made; the chain split at a cut peptide bond, a
+// heme bonded to its histidine and an inhibitor bonded across the other
+// chain join their chains.
+TEST_F(SplitCommandTest, ResiduesRegroupByTheirBonds) {
+  const std::string hpv = testsource::sourceDir() + "/examples/1hpv.pdb";
+  ASSERT_EQ(access(kHemoglobin, R_OK), 0) << kHemoglobin << " is missing: install emboss-test";
+  struct Case {
+    const char* form;
+    const char* file;
+    const char* script;
+    int molecules;
+    const char* first;  // the leading molecules afterwards
+  };
+  const Case cases[] = {
+      {"as read", "1hpv", "split molecule a_1hpv.\n", 83, "a:99 b:99 m478:1 w:1"},
+      {"a cut peptide bond", "1hpv", "delete bond a_1hpv.a/50/c a_1hpv.a/51/n\nsplit molecule a_1hpv.\n", 84,
+       "a:50 a1:49 b:99 m478:1"},
+      {"the re-split of delete bond", "1hpv", "delete bond a_1hpv.a/50/c a_1hpv.a/51/n split\n", 84,
+       "a:50 a1:49 b:99 m478:1"},
+      {"an inhibitor bonded across chain b", "1hpv",
+       "make bond a_1hpv.m478/*/n1 a_1hpv.a/25/od1\nsplit molecule a_1hpv.\n", 82, "a:100 b:99 w:1"},
+      {"a heme bonded to its histidine", "2hhb",
+       "make bond a_2hhb.a/87/ne2 a_2hhb.ahem/1/Fe\nsplit molecule a_2hhb.\n", 234, "a:142 ahem2:1 b:146"},
+  };
+  for (const Case& c : cases) {
+    while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+    const std::string file = std::string(c.file) == "1hpv" ? hpv : kHemoglobin;
+    run(("read pdb \"" + file + "\" mute\n").c_str());
+    ASSERT_NE(sh->firstObject, nullptr) << reported;
+    S_OB* ob = sh->firstObject;
+    const int atoms = soundChain(ob);
+    ASSERT_GT(atoms, 0);
+    run(c.script);
+    EXPECT_EQ(reported, "") << c.form;
+    EXPECT_EQ(molecules(ob), c.molecules) << c.form;
+    EXPECT_EQ(moleculeList(ob).rfind(c.first, 0), 0u) << c.form << ": " << moleculeList(ob).substr(0, 80);
+    EXPECT_EQ(soundChain(ob), atoms) << c.form;
+    // Every residue of a molecule is reached from the next one's bonds:
+    // splitting again changes nothing.
+    const std::string after = moleculeList(ob);
+    run(("split molecule a_" + std::string(ob->name) + ".\n").c_str());
+    EXPECT_EQ(moleculeList(ob), after) << c.form;
+  }
+}
+
+TEST_F(SplitCommandTest, ACutChainSplitsAtTheCut) {
+  run(("read pdb \"" + testsource::sourceDir() + "/examples/1hpv.pdb\" mute\n").c_str());
+  S_OB* ob = sh->firstObject;
+  ASSERT_NE(ob, nullptr);
+  run("delete bond a_1hpv.a/50/c a_1hpv.a/51/n split\n");
+  const S_ML* a = ob->firstMol;
+  ASSERT_NE(a->next, nullptr);
+  const S_RE* last = a->firstRes;
+  while (last->next) last = last->next;
+  EXPECT_EQ(last->number, 50);
+  EXPECT_EQ(a->next->firstRes->number, 51);
+  EXPECT_EQ(a->next->chain, a->chain);
+  EXPECT_EQ(a->next->firstRes->ml, a->next);
+}
+
+// Conformations are kept in atom-chain order: a split that moves atoms
+// (the inhibitor behind chain a) drops the object's stored stack, one that
+// only cuts a chain keeps it.
+TEST_F(SplitCommandTest, AStoredStackGoesOnlyWithANewAtomOrder) {
+  const std::string read = "read pdb \"" + testsource::sourceDir() + "/examples/1hpv.pdb\" mute\n";
+  struct Case {
+    const char* bond;
+    bool kept;
+  } cases[] = {
+      {"delete bond a_1hpv.a/50/c a_1hpv.a/51/n\n", true},
+      {"make bond a_1hpv.m478/*/n1 a_1hpv.a/25/od1\n", false},
+  };
+  for (const Case& c : cases) {
+    while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+    run((read + "store conf\nstore stack a_1hpv.\n" + c.bond).c_str());
+    ASSERT_NE(sh->firstObject, nullptr);
+    ASSERT_NE(sh->firstObject->storedStack, nullptr) << reported;
+    run("split molecule a_1hpv.\n");
+    EXPECT_EQ(reported, "") << c.bond;
+    EXPECT_EQ(sh->firstObject->storedStack != nullptr, c.kept) << c.bond;
+  }
 }
 
 TEST_F(SplitCommandTest, NothingToSplitIsTheSyntaxError) {
