@@ -21,7 +21,6 @@
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"
 #include "engine/sequence/align/sequence.h"
-#include "engine/shell/interp/interp_pending.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/pagegate.h"

@@ -21,7 +21,6 @@
 #include "engine/objects/commands/smallutils.h"  // NofAffySteps
 #include "engine/objects/model/selslots.h"
 #include "engine/objects/model/specialsel.h"
-#include "engine/shell/interp/interp_pending.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/protos.h"
 #include "engine/shell/interp/tempvals.h"
