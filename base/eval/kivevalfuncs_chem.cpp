@@ -12,17 +12,14 @@
 namespace kivevalfuncs_chem_cpp {
 
 // The chemical of the first argument for the length of a call. A value
-// that holds no chemical and is none (a chemical or reaction may be empty)
-// is reported through io: a column of such cells gets its message once
-// instead of a descriptor of nothing in every row.
+// that holds no chemical (a text that is no structure, such as an
+// unclosed ring) gets the no-chemical value without a message: a column
+// computed over a table keeps its other rows when one cell is bad.
 class ChemArg {
 public:
-  ChemArg(const KivVariantVector& args, FuncMessageIO& io)
+  ChemArg(const KivVariantVector& args, FuncMessageIO&)
       : hooks(kivEvalChemHooks()), chem(nullptr) {
-    if (!hooks || args.size() == 0) return;
-    chem = hooks->open(args[0]);
-    if (!chem && args[0].type() != KV_Chemical && args[0].type() != KV_Reaction)
-      io.argShouldBeError(0, "a chemical");
+    if (hooks && args.size() > 0) chem = hooks->open(args[0]);
   }
   ~ChemArg() {
     if (chem) hooks->close(chem);

@@ -45,9 +45,4 @@ int chemPredict(VekPredModel* model, ChemicalData* const* chemicals, int n, doub
 // model's kind or definition cannot give fragment contributions.
 S_FP_STAT* modelFragmentWeights(const VekPredModel* model, bool occupancy, std::vector<double>* weights);
 
-// Models of no kind that carry a name only, for the users of chemmodels to
-// be tried without model files: made and freed by the caller.
-VekPredModel* newNamedPredictionModel(const char* name);
-void freeNamedPredictionModel(VekPredModel* model);
-
 #endif

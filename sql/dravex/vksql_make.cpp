@@ -178,10 +178,10 @@ bool fileSource(Source& src, const KivString& given, const KivStringVector& spec
         }
         fields.append(f);
       } else if (warnOn()) {
-        wrou(" Warning> wrong column definition: %.30s\n", specs[i].c_str());
+        wrou(" Warning> wrong column specification: %.30s\n", specs[i].c_str());
       }
     }
-    if (fields.isEmpty()) return wrer("wrong column definitions") && false;
+    if (fields.isEmpty()) return wrer("wrong column specifications") && false;
     src.fields = fields;
   } else {
     src.fields = guessed;

@@ -156,7 +156,7 @@ int addColumns(VekSql& s) {
     if (f.fromString(specs[i])) {
       fields.append(f);
     } else if (Virova_ri::l_warn()) {
-      wrwarn(" Warning> wrong column definition: %s\n", specs[i].mid(0, 30).c_str());
+      wrwarn(" Warning> wrong column specification: %s\n", specs[i].mid(0, 30).c_str());
     }
   }
   if (fields.isEmpty()) return wrer("wrong or empty column definition. %s", kAddSyntax);
@@ -263,7 +263,7 @@ int setAccess(VekSql& s, const KivString& role, const KivStringVector& objects) 
   }
   const int omitted = objects.size() - granted.size();
   if (omitted > 0 && Virova_ri::l_warn())
-    wrwarn(" Warning> %d access strings were omitted because of incorrect or unspecified access (use "
+    wrwarn(" Warning> %d access specification strings were omitted because of incorrect or unspecified access (use "
            "read,modify).\n",
            omitted);
   if (granted.size() > 0 && !s.grantDravexRoleAccess(role, granted, codes)) return 0;

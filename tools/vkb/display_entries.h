@@ -20,6 +20,7 @@
 #include "engine/shell/interp/interp_pending.h"
 #include "engine/functions/science/grobsolid_services.h"
 #include "engine/functions/science/view_services.h"
+#include "engine/functions/text/glreport_services.h"
 #include "engine/shell/vars/list_services.h"
 #include "engine/shell/interp/rename_services.h"
 #include "engine/shell/interp/stereo_services.h"
@@ -130,6 +131,7 @@ int vkRotateView(const float rotation[3][3]);
   X(int, mkStringList, (int index), (index))                                                         \
   X(int, atkr, (const S_AT_* atom), (atom))                                                          \
   X(int, ginit, (), ())                                                                              \
+  X(KivString, openglReport, (bool full), (full))                                                    \
   X(void, gf_ascend, (unsigned mask, S_OB_* object), (mask, object))                                 \
   X(int, centerStatic, (int slot, unsigned long long flags, double margin), (slot, flags, margin))   \
   X(int, dsSkin, (int nuslat, const S_VAIIAY* colours, unsigned long long options),                  \

@@ -217,7 +217,7 @@ void gapPenalties(double* open, double* extend) {
 // Reads the matrices of the text installed as the line buffer and closes
 // it; the average-identity factor is 1 after every read.
 int readOpened() {
-  if (!sh->cmmtpa && !(sh->cmmtpa = NNEW0(S_CMMTPA, CM_MOST_GAP_RECORDS))) return ffClose(1, nullptr);
+  if (!gapStatisticsTable()) return ffClose(1, nullptr);
   sh->cmLambda = 1.025;
   sh->cmK = 0.0865;
   sh->cmH = -1.0;

@@ -18,6 +18,11 @@ struct S_CMMTPA {
   double stat[12];
 };
 
+// The shell's gap statistics (sh->cmmtpa, room for CM_MOST_GAP_RECORDS
+// rows): when it has none, a new table holding the 64 default rows
+// (cmstats.cpp). Null when it cannot be allocated.
+S_CMMTPA* gapStatisticsTable();
+
 // Fills the shell's background frequencies and letter table; start-up
 // calls it before any library is read.
 void fillBackgroundFrequencies();

@@ -1,13 +1,16 @@
 // Xyz, computed inline: coordinates of atoms, residue centres, graphics
-// objects, flat arrays and dot surfaces as N x 3 matrices of floats; fractional and
-// Cartesian coordinates of a crystal cell; affine transformations; the
-// axes of a cell. Its failures carry the help text in messages of their
+// objects, flat arrays, dot surfaces, chemical-group matches and chemicals
+// as N x 3 matrices of floats; the Cartesian point of a map grid index;
+// fractional and Cartesian coordinates of a crystal cell; affine
+// transformations; the axes of a cell. Its failures carry the help text in messages of their
 // own rather than the common wrong-arguments message.
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <vector>
 
+#include "chem/shell/chemfromatoms.h"  // chemical_xyz
+#include "chem/smiles/objsearch.h"     // findGroup
 #include "engine/forcefield/surface/dotsurface_services.h"  // mkdtsf
 #include "engine/functions/objects/fnhandlers.h"
 #include "engine/functions/objects/fnsel.h"
@@ -15,7 +18,6 @@
 #include "engine/maps/spacegroups.h"  // fnSymGroup
 #include "engine/objects/commands/geomcmds.h"   // SymmTransformXyz
 #include "engine/objects/model/selslots.h"
-#include "engine/shell/interp/interp_pending.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/protos.h"
 #include "engine/shell/interp/scratch.h"  // bfree
@@ -23,8 +25,11 @@
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/exprwords.h"  // takeAtomSlot
+#include "engine/shell/vars/varfree.h"   // free_mt
 #include "engine/shell/vars/vkvars.h"
 #include "engine/util/matrix.h"
+#include "engine/util/splinegrid.h"  // grtoco
 
 namespace fcoords {
 
@@ -290,6 +295,53 @@ int dotSurface(S_CMWD* w, int slot, double d, bool exact) {
   return store(w, m);
 }
 
+// Form 7: one row per match of the chemical group. The search removes the
+// atoms it matched from the slot it is given, so it works on a copy and
+// the caller's selection stays whole.
+int groupMatches(S_CMWD* w, int slot, const char* group) {
+  int work = takeAtomSlot();
+  if (work < 0) return 0;
+  a_copy(work, slot);
+  double* centres = nullptr;
+  int n = 0;
+  if (!findGroup(work, group ? group : "", &centres, &n)) return help();
+  S_VAMT* m = rows3(n);
+  if (!m) return help();
+  for (int i = 0; i < n; i++)
+    for (int k = 0; k < 3; k++) m->mt[i][k] = static_cast<float>(centres[3 * i + k]);
+  return store(w, m);
+}
+
+// Form 12: the atom coordinates of the one chemical of the parray.
+int chemicalAtoms(S_CMWD* w, const S_VAPTAY* p) {
+  if (!p || !p->pt || p->size != 1 || !p->pt[0]) return help();
+  S_VAMT heap{};
+  if (!chemical_xyz(static_cast<const ChemicalData*>(p->pt[0]), &heap)) return help();
+  S_VAMT* m = rows3(heap.rows);
+  if (!m) {
+    free_mt(heap.mt);
+    return wrer("can not allocate Xyz matrix\n%s", kHelp);
+  }
+  for (int i = 0; i < heap.rows; i++)
+    for (int k = 0; k < 3; k++) m->mt[i][k] = heap.mt[i][k];
+  free_mt(heap.mt);
+  return store(w, m);
+}
+
+// Form 13: the Cartesian point of grid indices (section i, row j,
+// column k) of the map.
+int gridPoint(S_CMWD* w, const S_VAMP* map, int i, int j, int k) {
+  if (!map || !map->fi) return help();
+  double p[3] = {0, 0, 0};
+  if (!grtoco(map->fi, p, i, j, k)) return 0;
+  S_VADBAY* r = mkbfdbay(3);
+  if (!r) return help();
+  for (int d = 0; d < 3; d++) r->pt[d] = p[d];
+  w->type = WD_RARRAYCONST;
+  w->value = r;
+  return 1;
+}
+
 }  // namespace fcoords
 
 int fnXyz(S_CMWD* w) {
@@ -319,16 +371,14 @@ int fnXyz(S_CMWD* w) {
   }
   if (gefuar(0, "M(MD)", &m, &v)) return withArray(w, m, v, nullptr);
   if (gefuar(0, "M(MDc)", &m, &v, &c)) return withArray(w, m, v, c);
-  // Chemical groups, chemicals and map grids come with the
-  // subsystems that own them.
-  if (gefuar(0, "M(as)", &a, &text)) return notSupported();
+  if (gefuar(0, "M(as)", &a, &text)) return groupMatches(w, fnSlotOf(a), text);
   if (gefuar(0, "M(adc)", &a, &d, &c))
     return c->code == cm_surface || c->code == cm_exact ? dotSurface(w, fnSlotOf(a), d, c->code == cm_exact) : help();
   if (gefuar(0, "M(g)", &g)) return grobPoints(w, g, false);
   if (gefuar(0, "M(gc)", &g, &c)) return c->code == cm_gradient ? grobPoints(w, g, true) : help();
   if (gefuar(0, "M(D)", &v)) return flatArray(w, v);
   if (gefuar(0, "M(Dc)", &v, &c)) return c->code == cm_axis ? cellAxes(w, v) : help();
-  if (gefuar(0, "M(X)", &any)) return notSupported();
-  if (gefuar(0, "D(miii)", &any, &i, &j, &k)) return notSupported();
+  if (gefuar(0, "M(X)", &any)) return chemicalAtoms(w, static_cast<const S_VAPTAY*>(any));
+  if (gefuar(0, "D(miii)", &any, &i, &j, &k)) return gridPoint(w, static_cast<const S_VAMP*>(any), i, j, k);
   return help();
 }

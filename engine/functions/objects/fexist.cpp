@@ -12,6 +12,7 @@
 
 #include "base/io/kivdir.h"
 #include "base/values/kivstring.h"
+#include "chem/model/chemdata.h"
 #include "engine/functions/objects/fnfiles.h"
 #include "engine/functions/objects/fnhandlers.h"
 #include "engine/functions/objects/fnlines.h"
@@ -20,7 +21,6 @@
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"
 #include "engine/sequence/align/sequence.h"
-#include "engine/shell/interp/interp_pending.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/pagegate.h"
@@ -48,6 +48,16 @@ const char* const kLengthSyntax =
 
 const char* const kPropertySyntax =
     "Syntax:\n Property( <g> full|surface|texture|material|grid|heavy ) => <l> # f:two sided,s:one side\n";
+
+// Some chemical of the array carries query search attributes; empty
+// entries are skipped.
+bool anyQuery(const S_VAPTAY* p) {
+  for (int k = 0; p && p->pt && k < p->size; k++) {
+    const ChemicalData* c = static_cast<const ChemicalData*>(p->pt[k]);
+    if (c && c->hasSearchFields()) return true;
+  }
+  return false;
+}
 
 int yesNo(S_CMWD* w, bool v) {
   w->code = v ? 1 : 0;
@@ -238,8 +248,8 @@ int f_eXIST(S_CMWD* w) {
     return selectionStack(w, fnSlotPointer<const S_VASLAT*>(slot[0]), fnSlotPointer<const S_CMWD*>(slot[1]));
   if (tryLineInto({"l(gc)", -1, nullptr}, slot))
     return grobDisplayed(w, fnSlotPointer<const S_VAGROB*>(slot[0]), fnSlotPointer<const S_CMWD*>(slot[1]));
-  // Chemicals carry no query attributes yet: the form is not served.
-  if (tryLineInto({"l(X{pattern})", -1, nullptr}, slot)) return notSupported();
+  if (tryLineInto({"l(X{pattern})", -1, nullptr}, slot))
+    return yesNo(w, anyQuery(fnSlotPointer<const S_VAPTAY*>(slot[0])));
   if (tryLineInto({"l(c)", -1, nullptr}, slot)) return stateByKeyword(w, fnSlotPointer<const S_CMWD*>(slot[0]));
   // No view is restored from a project file yet.
   if (tryLineInto({"l({view}{binary})", -1, nullptr}, slot)) return yesNo(w, false);

@@ -1,8 +1,8 @@
 // Nof: the order of its forms and the first form, the size of one value or
 // the count of a class; the forms of selections and sites are in
 // fnofsel.cpp, those of texts, files, arrays and maps in fnoftext.cpp,
-// those of cluster trees in ftreeforms.cpp. The forms of chemicals and
-// databases answer "not supported" until their handlers are built.
+// those of cluster trees in ftreeforms.cpp, those of chemicals in
+// fnofchem.cpp and fnofsym.cpp, those of databases in fnofsql.cpp.
 #include <cstring>
 
 #include "engine/forcefield/energy/forcefield_services.h"
@@ -10,9 +10,10 @@
 #include "engine/functions/objects/fnlines.h"
 #include "engine/functions/objects/fnmodel.h"
 #include "engine/functions/objects/fnsel.h"
-#include "engine/functions/objects/objmodel_services.h"
 #include "engine/objects/model/confstack.h"  // S_AK
+#include "engine/io/read/rdsegment.h"  // S_VEBA
 #include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // obFirstAtom
 #include "engine/sequence/align/seqstore.h"  // n_vase
 #include "engine/sequence/analysis/seqfnroutines.h"  // nobj
 #include "engine/shell/interp/collections.h"
@@ -88,7 +89,7 @@ const char* const kSyntax =
 
 struct S_NOFLINE {
   S_FNLINE line;
-  int (*form)(S_CMWD* w, long long* slot);  // null: a later handler's form
+  int (*form)(S_CMWD* w, long long* slot);
 };
 
 // The lines after the first, in testing order, with the keywords their
@@ -175,6 +176,36 @@ int siteCount(const S_OB* o) {
   return n;
 }
 
+// Restraints and tethers live in the internal-coordinate records, so a
+// Cartesian-only object holds none.
+bool internalCoordinates(const S_OB* o) { return o && o->type == 0; }
+
+// Distance restraints held by the atoms of the object: each atom's array
+// ends with an entry without partner.
+int distanceRestraintCount(const S_OB* o) {
+  if (!internalCoordinates(o)) return 0;
+  int n = 0;
+  for (const S_AT* a = obFirstAtom(o); a; a = a->next)
+    for (const S_CNLI* c = a->vk ? a->vk->cn : nullptr; c && c->partner; c++) n++;
+  return n;
+}
+
+int tetherCount(const S_OB* o) {
+  if (!internalCoordinates(o)) return 0;
+  int n = 0;
+  for (const S_AT* a = obFirstAtom(o); a; a = a->next)
+    if (a->vk && a->vk->tetherTo) n++;
+  return n;
+}
+
+// The object's variable restraints end with an entry without variables.
+int varRestraintCount(const S_OB* o) {
+  if (!internalCoordinates(o)) return 0;
+  int n = 0;
+  for (const S_RS* r = o->rs; r && r->on; r++) n++;
+  return n;
+}
+
 int bitsOneToSeven(unsigned int mask) {
   int n = 0;
   for (int b = 1; b <= 7; b++)
@@ -210,9 +241,9 @@ bool classCount(long code, long long* n) {
     case cm_molecule: *n = moleculeCount(o); return true;
     case cm_residue: *n = residueCount(o); return true;
     case cm_site: *n = siteCount(o); return true;
-    case cm_drestraint: *n = o ? nofDistanceRestraints(o) : 0; return true;
-    case cm_tether: *n = o ? nofTethers(o) : 0; return true;
-    case cm_vrestraint: *n = o ? nofVarRestraints(o) : 0; return true;
+    case cm_drestraint: *n = distanceRestraintCount(o); return true;
+    case cm_tether: *n = tetherCount(o); return true;
+    case cm_vrestraint: *n = varRestraintCount(o); return true;
     case cm_symmetry:
       *n = o && o->symmetry && o->symmetry->bio ? o->symmetry->bio->nUnits : 0;
       return true;
@@ -222,7 +253,7 @@ bool classCount(long code, long long* n) {
     case cm_color: *n = nofColors(); return true;
     case cm_frame: *n = sh->trajNofFrames; return true;
     case cm_label: *n = nofLabels(); return true;
-    case cm_library: *n = nofLibraryCodes() != 0; return true;
+    case cm_library: *n = sh->natcd != 0; return true;
     case cm_mmff: *n = nofMmffTables(); return true;
     case cm_pmf: {
       int p = nofPmfTypes();
@@ -230,7 +261,7 @@ bool classCount(long code, long long* n) {
       return true;
     }
     case cm_plane: *n = bitsOneToSeven(nofPlaneMask()); return true;
-    case cm_segment: *n = nofSegments(); return true;
+    case cm_segment: *n = sh->veba ? sh->veba->count : 0; return true;
     default: return false;
   }
 }
@@ -307,6 +338,6 @@ int f_nOF(S_CMWD* w) {
   if (gefuar(0, "i([IDSAMPTmgcu])", &value, &type)) return sizeOrCount(w, arg, value, type);
   long long slot[12];
   for (const S_NOFLINE& l : kLines)
-    if (tryLineInto(l.line, slot)) return l.form ? l.form(w, slot) : notSupported();
+    if (tryLineInto(l.line, slot)) return l.form(w, slot);
   return wrongArguments();
 }

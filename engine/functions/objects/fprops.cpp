@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "chem/shell/chemhandles.h"  // chemical_charge
 #include "chem/shell/receptor.h"  // valuesForRec4D
 
 #include "engine/forcefield/energy/mmfftypes.h"
@@ -20,7 +21,6 @@
 #include "engine/objects/commands/smallutils.h"  // NofAffySteps
 #include "engine/objects/model/selslots.h"
 #include "engine/objects/model/specialsel.h"
-#include "engine/shell/interp/interp_pending.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/protos.h"
 #include "engine/shell/interp/tempvals.h"
@@ -264,6 +264,20 @@ int fnOccupancy(S_CMWD* w) {
   return affyWindows(w, text, length);
 }
 
+namespace fprops {
+
+// The total formal charge of every chemical of the parray; an empty entry
+// counts 0.
+int chemicalCharges(S_CMWD* w, const S_VAPTAY* p, const char* name) {
+  int n = p && p->pt ? p->size : 0;
+  S_VADBAY* r = realResult(w, n);
+  if (!r) return fnWrongArguments(name, kChargeHelp);
+  for (int k = 0; k < n; k++) r->pt[k] = chemical_charge(static_cast<const ChemicalData*>(p->pt[k]));
+  return 1;
+}
+
+}  // namespace fprops
+
 int fnCharge(S_CMWD* w) {
   using namespace fprops;
   const char* name = static_cast<const char*>(w->value);
@@ -276,7 +290,7 @@ int fnCharge(S_CMWD* w) {
     formal = c->code == cm_formal;
     mmff = c->code == cm_mmff;
   } else if (gefuar(0, "D(X)", &chemicals)) {
-    return notSupported();
+    return fprops::chemicalCharges(w, static_cast<const S_VAPTAY*>(chemicals), name);
   } else {
     return fnWrongArguments(name, kChargeHelp);
   }

@@ -1,30 +1,34 @@
 // Type: the value kind of a word, the guessed kind of a file, the kinds of
 // the nodes of a selection, the chirality and bond types of atoms, the kind
 // name of a parray and the flavour of a string variable, and the MMFF test
-// of a bond. Sequence alphabets and database columns answer "not
-// supported" until their data are kept.
+// of a bond, the alphabet of a sequence, the dimension and flavour of
+// chemicals, and the SQL column types of a database table.
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/values/kivstring.h"
+#include "base/values/kivstringrep.h"
+#include "chem/model/chemdata.h"
 #include "engine/functions/text/ffile.h"
 #include "engine/functions/objects/fnhandlers.h"
 #include "engine/functions/objects/fnlines.h"
 #include "sql/client/vksql.h"
+#include "sql/client/vksqlfield.h"
 #include "engine/objects/build/interlists.h"  // mmffeq_ properties
 #include "engine/objects/build/objnames.h"    // for atst
 #include "engine/objects/model/restype.h"
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"
-#include "engine/shell/interp/interp_pending.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/pagegate.h"
 #include "tables/shell/pitem.h"
+#include "tables/shell/shellarrays.h"  // sarrayFromVec
 #include "engine/shell/interp/tempvals.h"
 #include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/seqextras.h"
 #include "engine/shell/vars/vkvars.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
@@ -79,14 +83,48 @@ const char* kindName(int type, const void* value) {
 
 // 11. A parray's kind name; kinds past the table (collections, variants,
 // audio) have none.
+// 2 and 3 read the first chemical of a chemical array: its dimension as
+// "0D", "2D" or "3D", and whether it is a Markush structure (R-group
+// definitions), a scaffold (R-group attachment points) or a plain chemical.
 int parrayKind(S_CMWD* w, const S_VAPTAY* a, int which) {
-  if (which != 1) {
-    // Dimensions and flavours are those of chemicals, not kept yet.
-    if ((which == 2 || which == 3) && a && a->itemKind == PT_MOL) return notSupported();
-    return wrer("[1696] Syntax: %s( parray_ 1 )", "Type");
+  const bool chemicals = a && a->itemKind == PT_MOL;
+  const ChemicalData* first = chemicals && a->pt && a->size > 0 ? static_cast<const ChemicalData*>(a->pt[0]) : nullptr;
+  if (which == 2 && chemicals) {
+    if (a->size <= 0) return fnStringResult(w, "");
+    KivString text = KivStringRep("%1D").arg(first ? first->dim() : 0);
+    return fnStringResult(w, text.c_str());
   }
+  if (which == 3 && chemicals) {
+    const char* flavour = "chemical";
+    if (first && !first->rgroups.isEmpty()) flavour = "markush";
+    else if (first && first->has_rpoints()) flavour = "scaffold";
+    return fnStringResult(w, flavour);
+  }
+  if (which != 1) return wrer("[1696] Syntax: %s( parray_ 1 )", "Type");
   int kind = a ? a->itemKind : -1;
   return fnStringResult(w, kind >= 0 && kind < kNamedParrayKinds ? kParrayKinds[kind] : "");
+}
+
+// 10. The alphabet of the sequence: the kind kept in its extras (a
+// sequence without extras of its own has the shared default, protein).
+int sequenceAlphabet(S_CMWD* w, const S_VASE* q) {
+  const int kind = q && q->seex ? q->seex->reso : 0;
+  return fnStringResult(w, kind == 0 ? "protein" : kind == 2 ? "nucleotide" : "unknown");
+}
+
+// 13. The SQL type declarations of the table's columns in the current
+// connection; a table that does not exist gives none.
+int sqlColumnTypes(S_CMWD* w, const char* table) {
+  URefPointer<VekSql> db = VekSql::connectedInstance(KivString(), nullptr, 0);
+  if (!db) return 0;  // the SQL layer said why
+  const KivString name(table ? table : "");
+  SqlFieldVector fields;
+  if (db->tableExists(name)) fields = db->describeTable(name, 4, nullptr);
+  S_VASTAY* r = sarrayFromVec(fields.listColumnSqlTypes(true), true, NumVector<int>());
+  if (!r) return 0;
+  w->value = r;
+  w->type = WD_SARRAYCONST;
+  return 1;
 }
 
 int slotOf(const S_VASLAT* s) { return s && s->slot > 0 && s->slot < 32 ? s->slot : 0; }
@@ -336,16 +374,12 @@ int f_tYPE(S_CMWD* w) {
     return levelOrSubtype(w, fnSlotPointer<const S_VASLAT*>(s[0]), static_cast<int>(s[1]));
   if (tryLineInto({"s(Ci)", -1, nullptr}, s)) {
     if (static_cast<int>(s[1]) != 1) return wrer("[1696] Syntax: %s( seq_ 1)", "Type");
-    return notSupported();  // the alphabet kind lives in the sequence extras, not kept yet
+    return sequenceAlphabet(w, fnSlotPointer<const S_VASE*>(s[0]));
   }
   if (tryLineInto({"s(Pi)", -1, nullptr}, s))
     return parrayKind(w, fnSlotPointer<const S_VAPTAY*>(s[0]), static_cast<int>(s[1]));
   if (tryLineInto({"s(ui)", -1, nullptr}, s)) return fnStringResult(w, "unknown");
-  if (tryLineInto({"S(s{sql}c)", 2, "column"}, s)) {
-    // Describing the columns needs a connection; the describer is not built.
-    if (!VekSql::connectedInstance(KivString(), nullptr, 0)) return 0;
-    return notSupported();
-  }
+  if (tryLineInto({"S(s{sql}c)", 2, "column"}, s)) return sqlColumnTypes(w, fnSlotPointer<const char*>(s[0]));
   if (tryLineInto({"s(yi)", -1, nullptr}, s))
     return stringFlavour(w, fnSlotPointer<const void*>(s[0]), static_cast<int>(s[1]), static_cast<int>(s[2]));
   return wrer("[1697] wrong arguments. %s", kTypeSyntax);

@@ -49,6 +49,8 @@ const S_CMMTPA* fnStat(int quiet, const char* matrix, double gapOpen, double gap
   using namespace scorestat;
   if (!matrix) matrix = "";
   bool silent = (quiet & 0xFF) != 0;
+  // The default rows stand until a comparison-matrix file adds to them.
+  gapStatisticsTable();
   if (remembered(matrix, gapOpen, gapExtension)) return lastRow;
   lastRow = nullptr;
   const S_CMMTPA* best = nullptr;

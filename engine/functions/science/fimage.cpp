@@ -96,7 +96,7 @@ int oneColour(S_CMWD* w, int width, int height, const char* colour) {
   KivColor c(0xFF000000u);
   if (colour) {
     c = KivColor::fromString(KivString(colour));
-    if (c.isUnknown()) return wrer("unknown colour name: %s", colour);
+    if (c.isUnknown()) return wrer("bad color specification: %s", colour);
   }
   const KivPixelFormat format = c.alpha() == 255 ? PixelFormatRGB : PixelFormatRGBA;
   const unsigned long long bytes = static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height) *

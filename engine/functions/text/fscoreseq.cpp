@@ -1,7 +1,8 @@
 // The forms of Score that rate sequences, alignments, selections and
 // chemicals: the global alignment score, threading along residues, sim4
 // scores and sliding matrix sums, score matrices of sequence arrays,
-// atom-pair potentials, pairwise alignment scores and per-residue
+// atom-pair potentials of chemicals and of atom selections, pairwise
+// alignment scores and per-residue
 // conservation.
 #include <cmath>
 #include <string>
@@ -27,7 +28,6 @@
 #include "engine/sequence/align/vksequence.h"
 #include "engine/sequence/analysis/dbprofile.h"  // prepFacc
 #include "engine/shell/interp/cmwords.h"         // fncmo_
-#include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/protos.h"
@@ -162,6 +162,28 @@ bool potentialLoaded() {
     return false;
   }
   return true;
+}
+
+// The atom-pair potential of every typed atom of the first selection with
+// every typed atom of the second (type 0: none). The potential is read on
+// first use, as for chemicals.
+int selectionPotential(S_CMWD* w, int first, int second) {
+  if (!potentialLoaded()) return 0;
+  const int types = sh->npmfty;
+  const double bins = sh->pmfdd > 0 ? 1.0 / sh->pmfdd : 0;
+  double score = 0;
+  for (S_AT* a = fnNextAtom(nullptr, first); a; a = fnNextAtom(a, first)) {
+    const int ta = a->code ? a->code->pmfType : 0;
+    if (ta <= 0 || ta >= types) continue;
+    const float p[3] = {static_cast<float>(a->x), static_cast<float>(a->y), static_cast<float>(a->z)};
+    for (S_AT* b = fnNextAtom(nullptr, second); b; b = fnNextAtom(b, second)) {
+      const int tb = b->code ? b->code->pmfType : 0;
+      if (tb <= 0 || tb >= types) continue;
+      const float q[3] = {static_cast<float>(b->x), static_cast<float>(b->y), static_cast<float>(b->z)};
+      score += apf_score(p, ta * types, bins, q, tb);
+    }
+  }
+  return real(w, score);
 }
 
 ChemicalData* chemicalAt(const S_VAPTAY* p, int i) { return p->pt ? static_cast<ChemicalData*>(p->pt[i]) : nullptr; }
@@ -329,7 +351,7 @@ int fscoreseq::forms(S_CMWD* w) {
     chemical_pharm_super(fnSlotOf(s), fnSlotOf(t), false, &score, &deviation, m, 0);
     return real(w, score);
   }
-  if (gefuar(0, "d(aa{field})", &s, &t, &c)) return notSupported();
+  if (gefuar(0, "d(aa{field})", &s, &t, &c)) return selectionPotential(w, fnSlotOf(s), fnSlotOf(t));
   S_VAAL* al = nullptr;
   int mode = 0;
   S_VADBAY* r = nullptr;

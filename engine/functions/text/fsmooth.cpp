@@ -203,15 +203,16 @@ int smoothMap(S_CMWD* w, const S_VAMP* m, bool expand) {
   return 1;
 }
 
-// The grid step along an axis from the skew matrix; a zero step (files
-// that leave the matrix empty) is the cell edge over its intervals.
+// The grid step along an axis: the diagonal of the skew matrix of an
+// orthogonal grid, the cell edge over its intervals for a skewed one (the
+// sum of a column of a skewed matrix is no length: for a monoclinic angle
+// of 140 degrees it falls to a tenth of the step). A zero diagonal (files
+// that leave the matrix empty) also takes the cell edge.
 double gridStep(const S_VAMP* m, int axis) {
   const int* hi = static_cast<const int*>(m->fi);
   const float* hf = static_cast<const float*>(m->fi);
   const float* skew = hf + 25;
-  double s = 0.;
-  if (hi[24] == 0) s = skew[axis * 4];
-  else s = skew[axis] + skew[3 + axis] + skew[6 + axis];
+  double s = hi[24] == 0 ? skew[axis * 4] : 0.;
   if (s == 0. && hi[7 + axis] > 0) s = hf[10 + axis] / hi[7 + axis];
   return s;
 }

@@ -13,6 +13,7 @@
 #include "engine/functions/objects/fnresult.h"  // fnStringResult
 #include "engine/functions/objects/fnsel.h"     // fnSlotOf
 #include "engine/functions/objects/scorestat.h"  // ivErfc
+#include "engine/functions/text/glreport_services.h"  // openglReport
 #include "base/io/kivimage.h"
 #include "engine/io/write/imagevalues.h"  // imageFullDescription
 #include "engine/io/write/show.h"                // numberVersionLength
@@ -69,11 +70,12 @@ void setOutputNumber(long number) {
   if (out && type == WD_INTEGER) out->value = number;
 }
 
-// The OpenGL report needs a context, which the engine's side does not
-// reach: with graphics absent (and not to be started) it is empty.
-int graphicReport(S_CMWD* w) {
+// The OpenGL report of the display; empty when graphics are absent and
+// cannot be started.
+int graphicReport(S_CMWD* w, bool full) {
   if (!sh->graphicsActive) ginit();
-  return textOut(w, "");
+  if (!sh->graphicsActive) return textOut(w, "");
+  return textOut(w, openglReport(full).c_str());
 }
 
 int programVersion(S_CMWD* w, const S_CMWD* c, const S_CMWD* c2) {
@@ -86,7 +88,7 @@ int programVersion(S_CMWD* w, const S_CMWD* c, const S_CMWD* c2) {
     case cm_full: return textOut(w, versionVekFull().c_str());
     case cm_graphic:
       if (c2 && c2->code != cm_full) break;
-      return graphicReport(w);
+      return graphicReport(w, c2 != nullptr);
     case cm_gui: return textOut(w, "0");
     case cm_amber: return textOut(w, versionSysid().c_str());
     default: break;

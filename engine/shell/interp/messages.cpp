@@ -802,3 +802,10 @@ int vkConfirm(int defaultYes, const char* format, ...) {
 
 // The base library's view of the " Info> " switch (base/io/kivengine.h).
 bool kivInfoMessagesOn() { return sh && logicalSetting("l_info", true); }
+
+// The base library's view of the engine's home directory: the current text
+// of the home-directory setting (the spell-check word list lives there).
+const char* kivHomeDirectory() {
+  const char* home = sh ? settingText("s_vekhome") : nullptr;
+  return home ? home : "";
+}

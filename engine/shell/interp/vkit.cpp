@@ -371,6 +371,7 @@ bool setDisplayDefaults() {
   // The comparison-matrix reader scales by these: they must exist before
   // any library is read.
   fillBackgroundFrequencies();
+  gapStatisticsTable();  // the default score statistics of the matrices
   sh->ntomaps = -1;  // no torsion map read yet
   GF_WINDOW_DATA& d = sh->ext->data;
   d.distanceRestraintLimit = kLowestFloat;

@@ -89,11 +89,15 @@ TEST(ChemEvalHooks, DescriptorsOfSmilesTexts) {
       {ef_Nof_RotB, "Nof_RotB", "CCCC", 1},  // bonds to terminal atoms do not count
       {ef_Nof_Atoms, "Nof_Atoms", "C1CC", 0},  // does not parse
       {ef_Nof_Rings, "Nof_Rings", "C1CC", 0},
+      {ef_Nof_Atoms, "Nof_Atoms", "[#200]", 0},  // no such element
+      {ef_Nof_Molecules, "Nof_Molecules", "[#200]", 0},
       {ef_Nof_HBD, "Nof_HBD", "CCO", 1},
   };
   for (const Case& c : cases) {
     FuncMessageIO io;
     EXPECT_EQ(c.value, c.f(one(KivVariant(c.smiles)), io).toInt()) << c.name << " " << c.smiles;
+    // A text that is no chemical counts 0 and is not an error.
+    EXPECT_EQ(io.messages.size(), 0) << c.name << " " << c.smiles;
   }
   // Atoms of one element or class, with the second argument.
   FuncMessageIO io;

@@ -13,6 +13,8 @@
 #include "base/values/kivstringvector.h"
 #include "chem/model/chemdata.h"
 #include "chem/shell/predmodel_services.h"
+#include "learn/models/predictionmodel.h"
+#include "learn/models/vekpredmodel.h"
 #include "tests/engine/testscript.h"
 
 namespace vkchemeval_test {
@@ -42,13 +44,14 @@ protected:
     ASSERT_TRUE(chemmodels().empty());
   }
   void TearDown() override {
-    for (VekPredModel* m : chemmodels()) freeNamedPredictionModel(m);
+    for (VekPredModel* m : chemmodels()) delete m;
     chemmodels().clear();
     ScriptTest::TearDown();
   }
   void addModels() {
-    chemmodels().push_back(newNamedPredictionModel("A"));
-    chemmodels().push_back(newNamedPredictionModel("MolWeight"));
+    // Models of no kind that carry a name only.
+    chemmodels().push_back(new VekPredModel(URefPointer<SVM::PredictionModel>(), KivString("A")));
+    chemmodels().push_back(new VekPredModel(URefPointer<SVM::PredictionModel>(), KivString("MolWeight")));
   }
 };
 

@@ -66,7 +66,7 @@ TEST_F(ManageTest, GroupsUsersAndRights) {
 
   EXPECT_TRUE(ok("set dravex accessibility group=\"chemists\" database=\"db\" {\"t.c,read\",\"t.d,write\"}"));
   EXPECT_EQ(said,
-            " Warning> 1 access strings were omitted because of incorrect or unspecified access (use "
+            " Warning> 1 access specification strings were omitted because of incorrect or unspecified access (use "
             "read,modify).\n");
   EXPECT_EQ(rows("select r.role_name, a.access, schema_name, table_name, column_name from DRAVEX_ACCESS a "
                  "join DRAVEX_ROLES r using (role_id)"),
@@ -125,7 +125,7 @@ TEST_F(ManageTest, MissingNamesAndFormsPrintTheirSyntax) {
 
 TEST_F(ManageTest, AddedColumnsAndTheirValues) {
   EXPECT_TRUE(ok("add dravex column {\"mw2 real\",\"x nosuchtype\",\"pic chemical\"} table=\"molecules\""));
-  EXPECT_EQ(said, " Warning> wrong column definition: x nosuchtype\n");
+  EXPECT_EQ(said, " Warning> wrong column specification: x nosuchtype\n");
   EXPECT_EQ(peer("select count(*) from pragma_table_info('molecules') where name in ('mw2', 'pic')"), 2);
   EXPECT_EQ(peer("select count(*) from pragma_table_info('molecules') where name='x'"), 0);
   // A kind the declared type cannot tell is recorded for the column.

@@ -524,21 +524,26 @@ TEST_F(MoleculeColumnTest, FragmentCountsOfAMoleculeColumn) {
   }
 }
 
-// A chemical function over cells that hold no chemical (numbers, texts
-// that read as none, row numbers) says so once, and no column of zeros is
-// made.
-TEST_F(MoleculeColumnTest, AFunctionThatCannotRunOnTheCellsSaysSoOnce) {
-  ASSERT_EQ(access(kBzr, R_OK), 0) << kBzr << " is missing: scripts/setup installs it with rdkit-data";
-  run((std::string("read table \"") + kBzr + "\" name=\"T\"\n").c_str());
-  ASSERT_EQ(reported, "");
-  const std::string before = order("T");
-  const std::string message = "[Nof_Fragments]: argument 1 should be a chemical";
-  for (const char* cells : {"ACTIVITY", "NAME_", "ROW"}) {
-    run((std::string("add column T function=\"Nof_Fragments(") + cells + ", 'c1ccccc1')\" name=\"x\"\n").c_str());
-    size_t at = reported.find(message);
-    EXPECT_NE(at, std::string::npos) << cells << ": " << reported;
-    EXPECT_EQ(reported.find(message, at + 1), std::string::npos) << cells << ": " << reported;
-    EXPECT_EQ(order("T"), before) << cells;
+// A chemical function over cells that hold no chemical (a ring left open,
+// an element that does not exist) gives 0 there without a message, and
+// the column keeps the counts of its other rows.
+TEST_F(MoleculeColumnTest, CellsWithoutAChemicalCountZero) {
+  table("s", "smi\nc1ccccc1\nC1CC\n[#200]\nCCO\n");
+  struct {
+    const char* function;
+    const char* counts;
+  } cases[] = {
+      {"Nof_Atoms(smi)", "6 0 0 3"},
+      {"Nof_Rings(smi)", "1 0 0 0"},
+      {"Nof_Fragments(smi, 'C')", "0 0 0 2"},
+  };
+  for (const auto& c : cases) {
+    run((std::string("add column s function=\"") + c.function + "\" name=\"n\"\nprint s.n\n").c_str());
+    EXPECT_EQ(reported, "") << c.function;
+    std::vector<std::string> got = words(printed);
+    std::string joined;
+    for (const std::string& w : got) joined += (joined.empty() ? "" : " ") + w;
+    EXPECT_EQ(joined, c.counts) << c.function;
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 
 #include "engine/forcefield/energy/partexts.h"
@@ -121,8 +123,25 @@ TEST_F(CmpTest, GapStatisticsAndSingularWarning) {
       "#MATGAP short 1.6 0.1 1 2\n"
       " A C ..\n 1 1\n 1\n";
   ASSERT_EQ(read(gaps), 1);
-  EXPECT_EQ(sh->ncmmtpa, 2);
-  EXPECT_DOUBLE_EQ(sh->cmmtpa[0].stat[0], 9);
+  // Rows of a name and penalties the table holds replace them (the default
+  // rows of gonnet here, the second time the first row of the file); a row
+  // of too few numbers is skipped.
+  EXPECT_EQ(sh->ncmmtpa, 64);
+  int found = 0;
+  for (int i = 0; i < sh->ncmmtpa; i++) {
+    const S_CMMTPA& r = sh->cmmtpa[i];
+    if (!std::strcmp(r.name, "short")) ADD_FAILURE() << "row of too few numbers kept";
+    if (std::strcmp(r.name, "gonnet") || r.extend != 0.1) continue;
+    if (r.open == 1.6) {
+      EXPECT_DOUBLE_EQ(r.stat[0], 9);
+      found++;
+    }
+    if (r.open == 2.0) {
+      EXPECT_DOUBLE_EQ(r.stat[0], 1);
+      found++;
+    }
+  }
+  EXPECT_EQ(found, 2);
   EXPECT_STREQ(sh->cmmtName, "gonnet");
   EXPECT_NE(reported.find("[255] comparison matrix gonnet is almost singular (det=0)"), std::string::npos)
       << reported;

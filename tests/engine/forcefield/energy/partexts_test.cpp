@@ -84,7 +84,8 @@ TEST_F(BuiltInTextTest, ReadersFindThePublishedCounts) {
   EXPECT_EQ(reported.find("Warning"), std::string::npos) << reported;
   EXPECT_EQ(sh->ncmmt, 1);
   EXPECT_EQ(sh->cmmtLetters, 23);
-  EXPECT_EQ(sh->ncmmtpa, 8);
+  // The text's eight rows of gonnet replace the default ones of the table.
+  EXPECT_EQ(sh->ncmmtpa, 64);
 }
 
 TEST_F(BuiltInTextTest, CovalentSpotValues) {

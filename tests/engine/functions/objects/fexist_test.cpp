@@ -93,6 +93,21 @@ TEST_F(ExistTest, NamesKeysAndState) {
   CHECK_SCRIPTS(scripts);
 }
 
+// Query attributes: a SMILES with an atom primitive carries them, plain
+// structures and the records of an SD file do not.
+TEST_F(ExistTest, ChemicalPatterns) {
+  const char* sdf = "/usr/share/RDKit/Contrib/Fastcluster/testdata/cdk2.sdf";
+  ASSERT_EQ(access(sdf, R_OK), 0) << sdf << " is missing: scripts/setup installs it with rdkit-data";
+  const std::string table = std::string("read table \"") + sdf + "\" name=\"T\"\nprint Exist(T.mol pattern)\n";
+  const Script scripts[] = {
+      {"x = Chemical({\"CCO\" \"c1ccccc1\"})\nprint Exist(x pattern)\n", "no \n", nullptr},
+      {"x = Chemical({\"CCO\" \"[C;H3]CO\"})\nprint Exist(x pattern)\n", "yes \n", nullptr},
+      {"x = Chemical({\"C[N;R]\"})\nprint Exist(x pattern)\n", "yes \n", nullptr},
+      {table.c_str(), "no \n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
 TEST_F(ExistTest, LongNames) {
   std::string longDir(1023, 'a');
   longDir += "/";

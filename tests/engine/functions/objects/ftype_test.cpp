@@ -4,6 +4,8 @@
 // flavours of string variables and the refusals.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
 
@@ -40,6 +42,39 @@ TEST_F(TypeTest, Kinds) {
       {"s = \"x\"\nprint Type(s 1) '[' + Type(s 2) + ']' '[' + Type(s 7) + ']'\n", "string [] [] \n", nullptr},
       {"print Type(\"t\" sql column)\n", "", "unable to find connection ''"},
       {"print Type(1 2 3)\n", "", "[1697] wrong arguments. Syntax:\n Type( [<anything>] ) => <s_type>\n"},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+// The dimension and flavour of the first chemical of an array, also of a
+// table's chemical column; the alphabet of a sequence; the SQL types of a
+// database table's columns (rdkit-data's compound database).
+TEST_F(TypeTest, ChemicalsSequencesAndDatabaseColumns) {
+  const char* sdf = "/usr/share/RDKit/Contrib/Fastcluster/testdata/cdk2.sdf";
+  const char* scaffold = "/usr/share/RDKit/Contrib/FreeWilson/data/CHEMBL2321810_scaffold.mol";
+  const char* compounds = "/usr/share/RDKit/Projects/DbCLI/testData/bzr/Compounds.sqlt";
+  for (const char* f : {sdf, scaffold, compounds})
+    ASSERT_EQ(access(f, R_OK), 0) << f << " is missing: scripts/setup installs it with rdkit-data";
+  enterHome();
+  {
+    std::ifstream in(compounds, std::ios::binary);
+    std::ofstream out(home + "/bzr_Compounds.sqlt", std::ios::binary);
+    out << in.rdbuf();
+  }
+  const std::string tables = std::string("read table \"") + sdf + "\" name=\"T\"\nread table \"" + scaffold +
+                             "\" name=\"S\"\nprint Type(T.mol 1) Type(T.mol 2) Type(T.mol 3) Type(S.mol 2) " +
+                             "Type(S.mol 3)\n";
+  const Script scripts[] = {
+      {"x = Chemical({\"CCO\" \"c1ccccc1\"})\nprint Type(x 1) Type(x 2) Type(x 3)\n", "mol 2D chemical \n",
+       nullptr},
+      {tables.c_str(), "mol 3D chemical 2D scaffold \n", nullptr},
+      {"x = Chemical({\"CCO\"})\nprint Type(x 4)\n", "", "[1696] Syntax: Type( parray_ 1 )"},
+      {"print Type(Sequence(\"ACDEFGHIKL\") 1) Type(Sequence(\"ACGTTGCA\" nucleotide) 1)\n", "protein nucleotide \n",
+       nullptr},
+      {"print Type(Sequence(\"ACDE\") 2)\n", "", "[1696] Syntax: Type( seq_ 1)"},
+      {"connect dravex filename=\"bzr_Compounds.sqlt\"\nprint Type(\"molecules\" sql column)\n"
+       "print Nof(Type(\"nope\" sql column))\nconnect dravex off local\n",
+       "INTEGER BLOB VARCHAR TEXT \n0 \n", nullptr},
   };
   CHECK_SCRIPTS(scripts);
 }

@@ -394,6 +394,36 @@ TEST_F(StatisticsTest, SignificanceOfATwoMemberAlignment) {
   EXPECT_EQ(ali.pP, 0);
 }
 
+// The default statistics the shell starts with: eight matrices at four gap
+// openings and two extensions each, found exactly; Probability of a score
+// of 8 over 100 residues under blosum62 at 2.4/0.15.
+TEST_F(ScoreStatTest, DefaultStatisticsRows) {
+  ASSERT_EQ(sh->ncmmtpa, 64);
+  const char* const matrices[] = {"blosum45", "blosum50", "blosum62",   "gonnet",
+                                  "hssp",     "mclach",   "blosum50_p", "gonnet_p"};
+  for (const char* m : matrices)
+    for (double open : {1.6, 2.0, 2.4, 2.8})
+      for (double extend : {0.1, 0.15}) {
+        const S_CMMTPA* r = fnStat(1, m, open, extend);
+        ASSERT_NE(r, nullptr) << m << " " << open << "/" << extend;
+        EXPECT_STREQ(r->name, m);
+      }
+  const S_CMMTPA* r = fnStat(1, "blosum62", 2.4, 0.15);
+  const double row[12] = {32.37, -0.129, 16.44, -0.278, 25.21, -0.17, 40.13, -0.477, 1.889, 0.004, 1.092, 0.0011};
+  for (int k = 0; k < 12; k++) EXPECT_DOUBLE_EQ(r->stat[k], row[k]) << "c" << k + 1;
+  EXPECT_DOUBLE_EQ(fnStat(1, "mclach", 2.8, 0.15)->stat[11], 0.0063);
+  char savedName[sizeof sh->cmmtName];
+  std::memcpy(savedName, sh->cmmtName, sizeof savedName);
+  std::snprintf(sh->cmmtName, sizeof sh->cmmtName, "blosum62");
+  run("gapFunction = {2.4 0.15}\nr_p = Probability(100 8.)\n");
+  std::memcpy(sh->cmmtName, savedName, sizeof savedName);
+  EXPECT_EQ(reported, "");
+  int type = 0;
+  const S_VADB* p = static_cast<const S_VADB*>(fnimnaValue("r_p", &type));
+  ASSERT_EQ(type, WD_REAL);
+  EXPECT_NEAR(p->value, 0.000458409, 5e-10);
+}
+
 // The accessibility weight: ends fixed at 1 and A, the arctangent step
 // between them, the straight line when B is not positive.
 TEST_F(ScoreStatTest, AccessibilityWeight) {

@@ -47,7 +47,7 @@ TEST_F(MediaTest, ImagesAndTheirSizes) {
       {"r = Image(im 0 0 \"bilinear\")\nprint Size(r \"w\") Size(r \"h\")\n", "200 100 \n", nullptr},
       {"n = -1\nr = Image(im n 3)\n", "", "negative image dimensions requested"},
       {"r = Image(0 5)\n", "", "non-positive dimensions specified: 0 x 5"},
-      {"r = Image(2 2 \"nocolour\")\n", "", "unknown colour name: nocolour"},
+      {"r = Image(2 2 \"nocolour\")\n", "", "bad color specification: nocolour"},
       {"r = Image(\"x\")\n", "", "[3941] wrong arguments. Syntax:\n Image( <slideArr> ) => <imageArr>\n"},
       {"print Color(Image(im 1 1 \"fast\") background)\n", "#FF0000 \n", nullptr},
       // A graphics object without materials has no textures.

@@ -17,7 +17,8 @@
 #include "base/values/kivstringvector.h"
 #include "base/values/numvector.h"
 #include "chem/fingerprints/fpdefinition.h"
-#include "chem/shell/predmodel_services.h"  // newNamedPredictionModel
+#include "chem/shell/predmodel_services.h"  // chemmodels
+#include "learn/models/predictionmodel.h"
 #include "engine/functions/science/fpredict.h"
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"  // obFirstAtom
@@ -166,7 +167,7 @@ TEST_F(PredictTest, ResultColumnsAreNamedAfterTheModelOrItsParray) {
   atomModel();
   VekPredModel* unnamed = predictor_create();
   VekPredModel* atom = model("R_pk_mod");
-  VekPredModel* named = newNamedPredictionModel("logP");
+  VekPredModel* named = new VekPredModel(URefPointer<SVM::PredictionModel>(), KivString("logP"));
   struct Case {
     std::vector<VekPredModel*> models;
     bool user;
@@ -200,7 +201,7 @@ TEST_F(PredictTest, ResultColumnsAreNamedAfterTheModelOrItsParray) {
     }
   }
   predictor_free(unnamed);
-  freeNamedPredictionModel(named);
+  delete named;
   // Through the command loop: the atom model's column holds one value per
   // atom of each chemical.
   run("T = Predict(a.mol R_pk_mod)\n");

@@ -222,4 +222,31 @@ TEST_F(ScoreTest, Normalisation) {
   std::memcpy(sh->cmmtName, name, sizeof name);
 }
 
+// The atom-pair potential of two selections over a profile that grows
+// linearly with distance (0.5 A steps, value = distance): the sum of the
+// distances of the pairs whose atoms both have a type. Only the alpha
+// carbons' atom code is typed here.
+TEST_F(ScoreTest, AtomPairPotentialOfSelections) {
+  readUbiquitin();
+  const std::vector<int> codes = integers("Type(a_1ubi./1,3,5/ca atom)");
+  ASSERT_EQ(codes.size(), 3u);
+  ASSERT_EQ(codes[0], codes[1]);
+  std::string file = "pmft " + std::to_string(codes[0]) + " 1\npmfh 0. 0.5 60\npmf 1 1";
+  for (int k = 0; k < 60; k++) file += " " + std::to_string(0.5 * k);
+  testshell::writeFile(home + "/linear.pmf", file + "\n");
+  run(("read pmf \"" + home + "/linear.pmf\"\n").c_str());
+  ASSERT_EQ(reported, "");
+  const std::vector<std::vector<double>> ca = rows("Xyz(a_1ubi./1,3,5/ca)");
+  ASSERT_EQ(ca.size(), 3u);
+  auto d = [&](int i, int j) {
+    return std::sqrt((ca[i][0] - ca[j][0]) * (ca[i][0] - ca[j][0]) + (ca[i][1] - ca[j][1]) * (ca[i][1] - ca[j][1]) +
+                     (ca[i][2] - ca[j][2]) * (ca[i][2] - ca[j][2]));
+  };
+  EXPECT_NEAR(real("Score(a_1ubi./1/ca a_1ubi./3/ca field)"), d(0, 1), 1e-4);
+  EXPECT_NEAR(real("Score(a_1ubi./1,3/ca a_1ubi./5/ca field)"), d(0, 2) + d(1, 2), 1e-4);
+  // Atoms without a type add nothing.
+  EXPECT_NEAR(real("Score(a_1ubi./1/ca,n,c a_1ubi./3/ca,o field)"), d(0, 1), 1e-4);
+  EXPECT_EQ(real("Score(a_1ubi./1/n a_1ubi./3/ca field)"), 0);
+}
+
 }  // namespace fscore_test

@@ -132,6 +132,30 @@ TEST_F(SmoothTest, LaplacianOfMaps) {
   EXPECT_NE(reported.find("[1625] wrong arguments. Syntax:\n Laplacian( <m> )"), std::string::npos) << reported;
 }
 
+// A monoclinic cell of 140 degrees, its skew matrix the orthogonalisation
+// of one grid step (as the map reader stores it): z^2 along the c axis has
+// the second difference 2 / w^2 inside, with w the edge over its intervals
+// (1 here), not the sum of the matrix's third column (about 0.12).
+TEST_F(SmoothTest, LaplacianOfASkewedCell) {
+  const float cell[3] = {1.f, 1.f, 1.f};
+  S_VAMP* m = makeMap("m_k", 1, 1, 5, cell, [](int, int, int z) { return 1. * z * z; });
+  int* h = static_cast<int*>(m->fi);
+  float* hf = static_cast<float*>(m->fi);
+  const double beta = 140. * M_PI / 180.;
+  hf[13] = 90.f, hf[14] = 140.f, hf[15] = 90.f;
+  h[24] = 1;
+  const float orth[9] = {1.f, 0.f, static_cast<float>(std::cos(beta)),
+                         0.f, 1.f, 0.f,
+                         0.f, 0.f, static_cast<float>(std::sin(beta))};
+  for (int k = 0; k < 9; k++) hf[25 + k] = orth[k];
+  run("m_kl = Laplacian(m_k)\n");
+  EXPECT_EQ(reported, "");
+  const S_VAMP* r = map("m_kl");
+  ASSERT_TRUE(r && r->grid);
+  const float want[5] = {0.f, 2.f, 2.f, 2.f, 0.f};
+  for (int z = 0; z < 5; z++) EXPECT_NEAR(r->grid[z], want[z], 1e-4) << z;
+}
+
 // The model density of 1ejg (the map corpus of the map reader tests):
 // Smooth and Laplacian equal their numpy transcriptions, node by node.
 TEST_F(SmoothTest, GemmiDensityAgainstNumpy) {

@@ -4,9 +4,8 @@
 # order): smooth.bin, the point counted six times and its six neighbours
 # once, over 12, a missing neighbour taken as the point; laplacian.bin, the
 # sum of the second differences over the squared grid steps, the neighbour
-# beyond a face the line through the point and its inner neighbour. The
-# reader of CCP4 files sets the skew matrix to the orthogonalisation matrix
-# of one grid step, the steps being the sums of its columns.
+# beyond a face the line through the point and its inner neighbour, the
+# grid steps the cell edges over their intervals.
 import struct
 import sys
 
@@ -18,7 +17,7 @@ def main():
     data = open(path, 'rb').read()
     nc, nr, ns = struct.unpack_from('<3i', data, 0)
     mx, my, mz = struct.unpack_from('<3i', data, 28)
-    a, b, c, alpha, beta, gamma = struct.unpack_from('<6f', data, 40)
+    a, b, c = struct.unpack_from('<3f', data, 40)
     nsymbt = struct.unpack_from('<i', data, 92)[0]
     g = np.frombuffer(data, dtype='<f4', offset=1024 + nsymbt, count=nc * nr * ns)
     g = g.reshape(ns, nr, nc).astype(np.float64)
@@ -34,11 +33,7 @@ def main():
         hi = tuple(slice(2, g.shape[i] + 2) if i == axis else slice(None) for i in range(3))
         return (q[lo] + q[hi] - 2 * g) / (step * step)
 
-    ca, cb, cg = (np.cos(np.radians(t)) for t in (alpha, beta, gamma))
-    sg = np.sin(np.radians(gamma))
-    volume = a * b * c * np.sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg)
-    orth = np.array([[a, b * cg, c * cb], [0, b * sg, c * (ca - cb * cg) / sg], [0, 0, volume / (a * b * sg)]])
-    u, v, w = (orth / np.array([mx, my, mz])).sum(axis=0)
+    u, v, w = a / mx, b / my, c / mz
     lap = second(2, u) + second(1, v) + second(0, w)
     lap.tofile(folder + '/laplacian.bin')
 
