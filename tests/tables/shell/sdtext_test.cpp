@@ -117,6 +117,14 @@ TEST_F(SdTextTest, ColumnsBecomeDataItems) {
   }
 }
 
+// A record with the date and time of its header line blanked: the records
+// compared may be written either side of a minute's turn.
+std::string unstamped(std::string record) {
+  size_t line = record.find('\n');
+  if (line != std::string::npos && record.size() > line + 20) record.replace(line + 11, 10, 10, '0');
+  return record;
+}
+
 TEST_F(SdTextTest, ShowFormsOfTheRecords) {
   read(kTwoRows);
   std::vector<std::string> expected = records("show table t mol");
@@ -135,7 +143,7 @@ TEST_F(SdTextTest, ShowFormsOfTheRecords) {
     // Every word is taken by the SD form: no warning of a word left over.
     EXPECT_EQ(reported.find("redundant"), std::string::npos) << c.command << ": " << reported;
     for (size_t i = 0; i < got.size(); i++) {
-      if (c.itemsKept) EXPECT_EQ(got[i], expected[i]) << c.command << " record " << i;
+      if (c.itemsKept) EXPECT_EQ(unstamped(got[i]), unstamped(expected[i])) << c.command << " record " << i;
       else EXPECT_EQ(items(got[i]), "$$$$\n") << c.command << " record " << i;
     }
   }
