@@ -70,6 +70,7 @@ struct LoopSave {
   int nScratchChunks;
   int inputDepth;
   S_CMWD* wordPool;
+  int wordPoolSize;
   S_CMWD* command;
   S_CMWD* classifiedWord;
   unsigned char keyboardInput;
@@ -96,6 +97,7 @@ LoopSave saveState() {
   s.nScratchChunks = sh->nScratchChunks;
   s.inputDepth = sh->inputDepth;
   s.wordPool = sh->wordPool;
+  s.wordPoolSize = sh->wordPoolSize;
   s.command = sh->command;
   s.classifiedWord = sh->classifiedWord;
   s.keyboardInput = sh->keyboardInput;
@@ -117,6 +119,7 @@ LoopSave saveState() {
 
 void restoreWords(const LoopSave& s) {
   sh->wordPool = s.wordPool;
+  sh->wordPoolSize = s.wordPoolSize;
   sh->command = s.command;
   sh->classifiedWord = s.classifiedWord;
 }
@@ -298,6 +301,7 @@ int vkEnterLoop(unsigned long long flags) {
     return 0;
   }
   sh->wordPool = pool;
+  sh->wordPoolSize = VK_WORD_POOL;
   sh->command = nullptr;
   pageBudgetEnter();
   if (flags & LOOP_QUIET) {
@@ -387,7 +391,7 @@ int vkEnterLoop(unsigned long long flags) {
     if (!ok) applyErrorAction(recordedBefore);
   }
 
-  free(pool);
+  free(sh->wordPool);  // this level's pool, grown or not
   pageBudgetLeave();
   if (ownHistory) {
     if (sh->macrosCreated == 0) freeHistoryList(sh->historyFirst);

@@ -103,6 +103,27 @@ TEST_F(LoopTest, RestoresWordsAndFlagsOfTheCaller) {
   EXPECT_EQ(sh->recordHistory, 1);
 }
 
+// Lines far longer than the line buffer run whole: a long print, an
+// expression spread by blanks, and array constants of thousands of items,
+// also when a loop replays them.
+TEST_F(LoopTest, LongLinesRunWhole) {
+  std::string numbers, printed;
+  for (int i = 1; numbers.size() < 100000; i++) {
+    numbers += " " + std::to_string(i);
+    printed += std::to_string(i) + " ";
+  }
+  std::string items;
+  for (int i = 1; i <= 5000; i++) items += (i > 1 ? "," : "") + std::to_string(i);
+  std::string script = "print" + numbers + "\n" +
+                       "x = 1" + std::string(1100, ' ') + "+ 2\nprint x\n" +
+                       "I_a = {" + items + "}\nprint Nof(I_a) I_a[5000]\n" +
+                       "i = 0\nwhile (i < 2)\n  I_b = {" + items + "}\n  i = i + Nof(I_b) / 5000\nendwhile\n" +
+                       "print i\n";
+  EXPECT_EQ(runText(script.c_str()), 1);
+  EXPECT_EQ(errors(), "");
+  EXPECT_EQ(drain(out), printed + "\n3 \n5000 5000 \n2 \n");
+}
+
 TEST_F(LoopTest, QuitEndsTheLoop) {
   EXPECT_EQ(runText("print 1\nquit 2\nprint 3\n"), 1);
   EXPECT_EQ(drain(out), "1 \n");
