@@ -11,7 +11,7 @@
 
 #include "engine/projectfile/autosave.h"  // checkWriteAutosave
 #include "engine/shell/interp/cmfile.h"
-#include "engine/util/lineedit.h"  // rdedll, vekPrompt
+#include "engine/util/lineedit.h"  // rdedll, vekPrompt, quitOffered
 #include "engine/shell/interp/preproc.h"
 #include "engine/shell/interp/interrupt.h"  // for vkExitVEK
 #include "engine/shell/interp/vkshell.h"
@@ -49,6 +49,14 @@ void resetTerminalSource() {
   ts->inSingleQuote = sq;
 }
 
+bool isQuitAnswer(const char* text) {
+  while (isspace((unsigned char)*text)) text++;
+  if (*text != 'q') return false;
+  for (text++; *text; text++)
+    if (!isspace((unsigned char)*text)) return false;
+  return true;
+}
+
 // The next command of the typed line, reading a new line from the line
 // editor when the last one is used up; false when there is none. The
 // editor may have grown the buffer: *capacity is what the piece was cut to.
@@ -58,8 +66,12 @@ bool readTerminalPiece(int* capacity, int joined) {
   sh->edllStart = 1;
   if (!bfgets(sh->wkinst, *capacity, ts)) {
     if (joined == 0) vekPrompt(0);
+    bool offered = quitOffered();
     if (!rdedll(RDEDLL_LINE) && joined == 0) return false;
-    char* line = msncpy(sh->wkinst, -1);
+    // An interrupt that came while nothing ran is not meant for this line.
+    sh->interruptRequest = sh->userInterrupt = 0;
+    // After Ctrl-C at the prompt, q alone is the quit its notice offers.
+    char* line = offered && isQuitAnswer(sh->wkinst) ? msncpy("quit", -1) : msncpy(sh->wkinst, -1);
     if (!line) return false;
     resetTerminalSource();
     ts->texts[0] = line;

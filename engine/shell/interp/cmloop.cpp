@@ -278,6 +278,28 @@ void applyErrorAction(unsigned char recordedBefore) {
 
 }  // namespace
 
+// How the last loop to end ended: an interrupt stopped it.
+static bool stoppedByInterrupt = false;
+
+// A plain loop that an interrupt stopped inside a replay leaves the replay
+// to the next plain loop over the same input; what that one puts back at
+// its end is what the stopped loop found.
+static struct {
+  bool kept;
+  unsigned char recordHistory;
+  S_HISTORY* historyMark;
+} keptReplay;
+
+// A replayed while line opens its loop again (the loop's end closed it
+// before jumping back): an interrupt waits for the next line, where the
+// loop is there to be left.
+static bool reopensWhile() {
+  if (sh->recordHistory || !sh->rawLine) return false;
+  const char* p = sh->rawLine;
+  while (*p == ' ' || *p == '\t') p++;
+  return std::strncmp(p, "while", 5) == 0 && (p[5] == ' ' || p[5] == '\t' || p[5] == '(' || !p[5]);
+}
+
 void freeHistoryList(S_HISTORY* first) {
   while (first) {
     S_HISTORY* next = first->next;
@@ -292,7 +314,13 @@ int vkEnterLoop(unsigned long long flags) {
   double lastRedraw = ptime();
   const bool macroMode = flags & LOOP_MACRO;
   const bool ownHistory = flags & LOOP_OWN_HISTORY;
+  const bool plain = !macroMode && !ownHistory;
   LoopSave s = saveState();
+  if (plain && keptReplay.kept) {
+    s.recordHistory = keptReplay.recordHistory;
+    s.historyMark = keptReplay.historyMark;
+  }
+  keptReplay.kept = false;
 
   S_CMWD* pool = static_cast<S_CMWD*>(
       vkNNew0(sizeof(S_CMWD), VK_WORD_POOL, "S_CMWD", kLoopModule, __LINE__));
@@ -315,6 +343,7 @@ int vkEnterLoop(unsigned long long flags) {
     sh->macrosCreated = 0;
   }
 
+  bool interrupted = false;
   bool keepReplay = false;  // an interrupt stopped a replay
   bool returned = false;    // the macro's call ended: its level is gone
   for (;;) {
@@ -355,8 +384,9 @@ int vkEnterLoop(unsigned long long flags) {
         rdgfll();
         lastRedraw = ptime();
       }
-      if (sh->interruptRequest || sh->userInterrupt) {
+      if ((sh->interruptRequest || sh->userInterrupt) && !reopensWhile()) {
         vkInterrupt();
+        interrupted = true;
         // A replay (loop or macro body) goes on where it stopped when the
         // host runs the loop again: the line just taken is replayed then,
         // and the replay state is not put back on the way out.
@@ -401,7 +431,10 @@ int vkEnterLoop(unsigned long long flags) {
   if (!macroMode && !keepReplay) sh->recordHistory = s.recordHistory;
   if (s.lWarn) s.lWarn->value = s.warnValue;
   if (s.lInfo) s.lInfo->value = s.infoValue;
-  sh->historyMark = s.historyMark;
+  // A replay the interrupt stopped goes on in the next loop: it ends at the
+  // newest line, which stays marked.
+  if (keepReplay && plain) keptReplay = {true, s.recordHistory, s.historyMark};
+  else sh->historyMark = s.historyMark;
   sh->deleteQuiet = s.deleteQuiet;
   // A loop that started the history keeps it: only a list that existed at
   // entry, or a loop's own list, is put back.
@@ -414,8 +447,11 @@ int vkEnterLoop(unsigned long long flags) {
     freeScratchChunks(s.nScratchChunks);
   }
   restoreWords(s);
+  stoppedByInterrupt = interrupted;
   return 1;
 }
+
+bool loopInterrupted() { return stoppedByInterrupt; }
 
 int embeddedStartup() {
   char* text = msncpy(VekEnv::cool.c_str(), -1);  // the input stack owns it
