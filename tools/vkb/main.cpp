@@ -105,6 +105,8 @@ int main(int argc, char** argv) {
   // a file or a pipe ends on Ctrl-C.
   bool interactive = !page && argc == 1 && isatty(0);
   installConsoleInterrupts(interactive);
+  // A script run at a terminal asks its questions there.
+  sh->promptAtTerminal = !page && isatty(0);
   int status = 1;
   bool ran = pushed && vkEnterLoop(0);
   // An interrupt stops the loop with the running command: the session

@@ -213,6 +213,7 @@ struct S_VKSHELL_ {
   unsigned char pagerStop;       // the user quit the pager with "q"
   unsigned char isTerminal;      // output goes to a terminal: paging may start
   unsigned char interactiveInput;  // commands come from the terminal
+  unsigned char promptAtTerminal;  // the console: a prompt of a script asks when standard input is a terminal
   unsigned char autoYes;         // answer yes to the next confirmation
   int termColumns;               // terminal size, 80 x 24 when unknown
   int termLines;

@@ -1,10 +1,11 @@
-// The console's interrupts: vkb runs on a pseudo-terminal of its own while
-// a loop runs, Ctrl-C and Ctrl-backslash (and the signals sent from
-// outside) stop the loop and the session answers the next command with its
-// variables and history intact; Ctrl-C at the prompt offers q, and q quits.
-// A script read from a pipe still ends on SIGINT, while SIGQUIT only stops
-// its running loop. Output is polled with a time-out, so a loaded machine
-// only makes the tests slower.
+// The console on a pseudo-terminal of its own. Interrupts: while a loop
+// runs, Ctrl-C and Ctrl-backslash (and the signals sent from outside) stop
+// the loop and the session answers the next command with its variables and
+// history intact; Ctrl-C at the prompt offers q, and q quits. A script read
+// from a pipe still ends on SIGINT, while SIGQUIT only stops its running
+// loop. Prompts: a script file run at a terminal asks its questions there.
+// Output is polled with a time-out, so a loaded machine only makes the
+// tests slower.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -13,13 +14,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "tests/removetree.h"
 
-namespace interrupt_console_test {
+namespace ttyconsole_test {
 
 #ifdef VKB_CONSOLE
 
@@ -37,14 +39,14 @@ public:
     if (fd >= 0) close(fd);
     if (input >= 0) close(input);
   }
-  // vkb on a new pseudo-terminal, at home in dir.
-  bool startOnTerminal(const std::string& dir) {
+  // vkb on a new pseudo-terminal, at home in dir, with the script given.
+  bool startOnTerminal(const std::string& dir, const char* script = nullptr) {
     struct winsize size = {};
     size.ws_row = 40;
     size.ws_col = 120;
     pid = forkpty(&fd, nullptr, nullptr, &size);
     if (pid < 0) return false;
-    if (pid == 0) exec(dir);
+    if (pid == 0) exec(dir, script);
     return true;
   }
   // vkb reading its commands from a pipe; its output comes through a
@@ -99,11 +101,11 @@ public:
   std::string printed;
 
 private:
-  [[noreturn]] void exec(const std::string& dir) {
+  [[noreturn]] void exec(const std::string& dir, const char* script = nullptr) {
     if (chdir(dir.c_str()) != 0) _exit(126);
     setenv("HOME", dir.c_str(), 1);
     setenv("TMPDIR", dir.c_str(), 1);
-    execl(VKB_CONSOLE, "vkb", static_cast<char*>(nullptr));
+    execl(VKB_CONSOLE, "vkb", script, static_cast<char*>(nullptr));
     _exit(127);
   }
   // False once the output has ended.
@@ -121,7 +123,7 @@ private:
   int input = -1;
 };
 
-class InterruptConsoleTest : public testing::Test {
+class TtyConsoleTest : public testing::Test {
 protected:
   void SetUp() override {
     char pattern[] = "/tmp/vkbinterrupt_XXXXXX";
@@ -138,12 +140,18 @@ protected:
     ASSERT_TRUE(c.waitFor("endwhile", from)) << c.printed;
     usleep(300000);
   }
+  void writeScript(const char* name, const std::string& text) {
+    FILE* f = std::fopen((dir + "/" + name).c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+  }
   std::string dir;
 };
 
 // Each interrupt stops the loop; the prompt comes back and the session
 // goes on with what it had.
-TEST_F(InterruptConsoleTest, InterruptsStopTheLoopAndTheSessionGoesOn) {
+TEST_F(TtyConsoleTest, InterruptsStopTheLoopAndTheSessionGoesOn) {
   Console c;
   ASSERT_TRUE(c.startOnTerminal(dir));
   ASSERT_TRUE(c.waitFor("vek/def>")) << c.printed;
@@ -179,7 +187,7 @@ TEST_F(InterruptConsoleTest, InterruptsStopTheLoopAndTheSessionGoesOn) {
 
 // Ctrl-C at the prompt offers q to quit: q then quits; any other line runs
 // as typed and withdraws the offer.
-TEST_F(InterruptConsoleTest, QAfterCtrlCAtThePromptQuits) {
+TEST_F(TtyConsoleTest, QAfterCtrlCAtThePromptQuits) {
   Console c;
   ASSERT_TRUE(c.startOnTerminal(dir));
   ASSERT_TRUE(c.waitFor("vek/def>")) << c.printed;
@@ -200,7 +208,7 @@ TEST_F(InterruptConsoleTest, QAfterCtrlCAtThePromptQuits) {
 
 // A script from a pipe: SIGINT ends it as before, SIGQUIT stops the loop
 // and the script goes on after it.
-TEST_F(InterruptConsoleTest, PipedScripts) {
+TEST_F(TtyConsoleTest, PipedScripts) {
   const char script[] = "n = 0\nwhile n >= 0\n  n = n + 1\nendwhile\nprint \"after\" n > 0\n";
   {
     Console c;
@@ -224,6 +232,24 @@ TEST_F(InterruptConsoleTest, PipedScripts) {
   EXPECT_NE(c.printed.find("after yes \nnext \n"), std::string::npos) << c.printed;
 }
 
+// A script file run at a terminal asks its questions there; its answers
+// are read from the terminal and the script goes on.
+TEST_F(TtyConsoleTest, AScriptAtATerminalAsks) {
+  writeScript("ask.vek",
+              "s = Ask(\"your name\" \"\" simple)\nprint \"got\" s\n"
+              "i = Ask(\"a number\" 3)\nprint \"number\" i\nquit\n");
+  Console c;
+  ASSERT_TRUE(c.startOnTerminal(dir, "ask.vek"));
+  ASSERT_TRUE(c.waitFor("your name : ")) << c.printed;
+  c.type("hello\r");
+  ASSERT_TRUE(c.waitFor("got hello")) << c.printed;
+  ASSERT_TRUE(c.waitFor("a number : ")) << c.printed;
+  c.type("\r");  // the default
+  ASSERT_TRUE(c.waitFor("number 3")) << c.printed;
+  EXPECT_EQ(c.waitExit(), 0) << c.printed;
+  EXPECT_EQ(c.printed.find("no terminal to answer"), std::string::npos) << c.printed;
+}
+
 #endif
 
-}  // namespace interrupt_console_test
+}  // namespace ttyconsole_test
