@@ -4,6 +4,8 @@
 // input-buffer counters and the terminal-window character ring.
 #include "engine/shell/interp/cmloop.h"
 
+#include <unistd.h>  // for isatty
+
 #include <cstdlib>  // for free
 #include <cstring>  // for strcmp
 
@@ -300,6 +302,55 @@ static bool reopensWhile() {
   return std::strncmp(p, "while", 5) == 0 && (p[5] == ' ' || p[5] == '\t' || p[5] == '(' || !p[5]);
 }
 
+// A script's lines pile up in the history as they run. Outside every
+// block nothing replays the lines already done, so only the newest
+// kDoneLines of them stay (for the history listing and the session file),
+// besides those a later line may still need: the lines of macro and
+// function definitions (kept from their first line on) and lines typed at
+// the terminal. An interactive session keeps its whole history, which its
+// autosave file is written from; so does the plug-in host.
+const int kDoneLines = 1000;
+
+struct HistoryTrim {
+  S_HISTORY* kept;  // the last entry kept for good; null: none yet
+  int macros;       // sh->macrosCreated when last looked at
+  int after;        // entries appended after kept
+};
+
+static bool historyTrimmed() {
+  return !sh->embedded && !(sh->terminalEnded == 0 && isatty(sh->ttyInput));
+}
+
+static void dropEntry(S_HISTORY* h) {
+  if (h->prev) h->prev->next = h->next;
+  if (h->next) h->next->prev = h->prev;
+  if (sh->historyFirst == h) sh->historyFirst = h->next;
+  free(h->text);
+  freeTokenCache(h->tokens);
+  free(h);
+}
+
+// Drops the oldest entries after t.kept beyond the newest kDoneLines.
+static void trimHistory(HistoryTrim& t) {
+  S_HISTORY* current = sh->historyCurrent;
+  if (!current || sh->levelDepth != 0 || !sh->recordHistory || sh->keyboardInput || sh->gotoLabel[0] ||
+      sh->skipMode)
+    return;
+  if (sh->macrosCreated != t.macros) {  // a definition's lines stay
+    t.macros = sh->macrosCreated;
+    t.kept = current;
+    t.after = 0;
+    return;
+  }
+  while (t.after > kDoneLines) {
+    S_HISTORY* oldest = t.kept ? t.kept->next : sh->historyFirst;
+    if (!oldest || oldest == current) break;
+    t.after--;
+    if (oldest->keyboard) t.kept = oldest;  // a typed line stays
+    else dropEntry(oldest);
+  }
+}
+
 void freeHistoryList(S_HISTORY* first) {
   while (first) {
     S_HISTORY* next = first->next;
@@ -344,6 +395,11 @@ int vkEnterLoop(unsigned long long flags) {
   }
 
   bool interrupted = false;
+  // Entries before those this loop appends are not its own to drop.
+  HistoryTrim trim{sh->historyCurrent, sh->macrosCreated, 0};
+  if (!trim.kept)
+    for (trim.kept = sh->historyFirst; trim.kept && trim.kept->next;) trim.kept = trim.kept->next;
+  const bool trimming = plain && historyTrimmed();
   bool keepReplay = false;  // an interrupt stopped a replay
   bool returned = false;    // the macro's call ended: its level is gone
   for (;;) {
@@ -401,6 +457,7 @@ int vkEnterLoop(unsigned long long flags) {
       if (sh->recordHistory) {
         entry = appendHistory();
         ok = entry != nullptr;
+        if (ok) trim.after++;
       }
       // A page call out of time runs no further line.
       if (ok && pageOutOfTime()) ok = false;
@@ -413,6 +470,7 @@ int vkEnterLoop(unsigned long long flags) {
         if (entry) entry->failed = 1;
         sh->command = sh->wordPool;
       }
+      if (trimming && recordedBefore) trimHistory(trim);
     }
     if (!(macroMode && sh->levelDepth < s.levelDepth)) {
       freeTmpParrays(s.nTmpParrays);

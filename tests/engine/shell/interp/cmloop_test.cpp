@@ -124,6 +124,35 @@ TEST_F(LoopTest, LongLinesRunWhole) {
   EXPECT_EQ(drain(out), printed + "\n3 \n5000 5000 \n2 \n");
 }
 
+// A long script's lines done outside every block leave the history but
+// the newest thousand, so that the script does not grow without bound;
+// what a later line needs stays (a macro's definition, a loop's lines
+// while it runs, the last line, whose failure the console's exit status
+// reports).
+TEST_F(LoopTest, ALongScriptKeepsABoundedHistory) {
+  auto entries = [] {
+    int n = 0;
+    for (const S_HISTORY* h = sh->historyFirst; h; h = h->next) n++;
+    return n;
+  };
+  const unsigned char ended = sh->terminalEnded;
+  sh->terminalEnded = 1;  // as the console runs a script
+  const int before = entries();
+  std::string script = "macro m\n  print \"in m\" y\nendmacro\n";
+  for (int i = 0; i < 5000; i++) script += "y = " + std::to_string(i) + "\n";
+  script += "i = 0\nwhile i < 3\n  i = i + 1\nendwhile\ngoto done\nprint \"skipped\"\ndone:\nm\nprint i\nfrobnicate\n";
+  EXPECT_EQ(runText(script.c_str()), 1);
+  errors();
+  EXPECT_EQ(drain(out), "in m 4999 \n3 \n");
+  const int kept = entries() - before;
+  EXPECT_GE(kept, 1000);
+  EXPECT_LE(kept, 1010);
+  ASSERT_NE(sh->historyCurrent, nullptr);
+  EXPECT_STREQ(sh->historyCurrent->text, "frobnicate");
+  EXPECT_EQ(sh->historyCurrent->failed, 1);
+  sh->terminalEnded = ended;
+}
+
 TEST_F(LoopTest, QuitEndsTheLoop) {
   EXPECT_EQ(runText("print 1\nquit 2\nprint 3\n"), 1);
   EXPECT_EQ(drain(out), "1 \n");
