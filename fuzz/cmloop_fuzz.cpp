@@ -112,6 +112,13 @@ VKB_FUZZ_SEEDS(out) {
   out.add("preproc", "\x00#ifdef X\nprint 1\n#else\nprint 2\n#endif\nalias p print\np \"$i\"\n");
   out.add("strings", "\x01s = \"abc\"\ns[2] = \"x\"\nt = s[1:2]\nl = true && false\nsprintf name=u \"%5.2f\" 3.14159\n");
   out.add("errors", "\x00errorAction = \"none\"\nno_such_command 1 2\nunix \"true\"\nexit\n");
+  // Lines longer than the line buffer, with a quote, a comment and a
+  // backslash where the first piece ends, and an array of many words.
+  std::string items;
+  for (int i = 0; i < 3000; i++) items += (i ? "," : "") + std::to_string(i);
+  out.add("longlines", "\x00s = \"" + std::string(1017, 'a') + "\"# quoted\" # c\nprint s " +
+                           std::string(1200, ' ') + "\\\n  Length(s)\nI_a = {" + items +
+                           "}\nprint Nof(I_a)\n#" + std::string(3000, 'c') + "\n");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

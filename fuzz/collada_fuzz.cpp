@@ -56,6 +56,11 @@ VKB_FUZZ_SEEDS(out) {
   }
   const std::string cone = vkbfuzz::fileBytes("/usr/share/doc/python3-pykml/examples/misc/pyephem/unit_cone_red.dae");
   if (!cone.empty()) out.add("unit_cone_red.dae", cone);
+  // A document cut off before its end, and one of tristrips only.
+  const std::string cube = vkbfuzz::fileBytes(assimp + "cube_triangulate.dae");
+  if (!cube.empty()) out.add("cut.dae", cube.substr(0, cube.size() / 2));
+  const std::string strips = vkbfuzz::fileBytes(assimp + "cube_tristrips.dae");
+  if (!strips.empty()) out.add("cube_tristrips.dae", strips);
   const std::string textured = vkbfuzz::fileBytes(root + "/tests/data/collada/textured.dae");
   if (!textured.empty()) out.add("textured.dae", textured);
   out.add("cycle.dae",

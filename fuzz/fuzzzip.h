@@ -46,6 +46,36 @@ inline std::string storedZip(const std::vector<std::pair<std::string, std::strin
   return body + central + end;
 }
 
+// The archive of storedZip whose last member's directory entry claims an
+// uncompressed size of claimed bytes in a ZIP64 extra field (both 32-bit
+// size fields holding the ZIP64 marker).
+inline std::string zip64Claim(const std::vector<std::pair<std::string, std::string>>& members, uint64_t claimed) {
+  std::string zip = storedZip(members);
+  const size_t entry = zip.rfind(std::string("PK\x01\x02", 4));
+  const size_t end = zip.rfind(std::string("PK\x05\x06", 4));
+  if (entry == std::string::npos || end == std::string::npos) return zip;
+  const uint32_t stored = static_cast<uint32_t>(members.back().second.size());
+  std::string extra;
+  le(extra, 1, 2), le(extra, 16, 2);
+  le(extra, static_cast<uint32_t>(claimed), 4), le(extra, static_cast<uint32_t>(claimed >> 32), 4);
+  le(extra, stored, 4), le(extra, 0, 4);
+  std::string marker;
+  le(marker, 0xFFFFFFFFu, 4);
+  zip.replace(entry + 20, 4, marker);  // compressed size
+  zip.replace(entry + 24, 4, marker);  // uncompressed size
+  std::string extraLength;
+  le(extraLength, static_cast<uint32_t>(extra.size()), 2);
+  zip.replace(entry + 30, 2, extraLength);
+  zip.insert(end, extra);  // after the entry's name, which ends the directory
+  const size_t newEnd = end + extra.size();
+  uint32_t directory = 0;
+  for (int k = 0; k < 4; k++) directory |= static_cast<uint32_t>(static_cast<unsigned char>(zip[newEnd + 12 + k])) << 8 * k;
+  std::string size;
+  le(size, directory + static_cast<uint32_t>(extra.size()), 4);
+  zip.replace(newEnd + 12, 4, size);
+  return zip;
+}
+
 }  // namespace vkbfuzz
 
 #endif

@@ -40,6 +40,7 @@ VKB_FUZZ_SEEDS(out) {
   out.add("missing.kmz", storedZip({{"doc.kml", model}}));
   out.add("kml.kmz", storedZip({{"doc.kml", "<kml><Placemark/></kml>"}}));
   out.add("nodoc.kmz", storedZip({{"other.kml", "x"}}));
+  out.add("zip64claim.kmz", vkbfuzz::zip64Claim({{"doc.kml", model}, {"models/m.dae", "<COLLADA/>"}}, 5000000000ULL));
   const std::string cone = vkbfuzz::fileBytes("/usr/share/doc/python3-pykml/examples/misc/pyephem/unit_cone_red.dae");
   if (!cone.empty()) {
     const std::string link = "<Link><href>models/c.dae</href></Link>";

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/io/kivzipfindex.h"
+#include "fuzz/fuzzzip.h"
 #include "fuzz/fuzzseeds.h"
 
 namespace {
@@ -105,6 +106,8 @@ VKB_FUZZ_SEEDS(out) {
   std::string commented = readFile(dir + "/stored.zip");
   commented[commented.size() - 2] = 7;
   out.add("comment", commented + "comment");
+  // A member whose ZIP64 extra field claims five gigabytes.
+  out.add("zip64claim", vkbfuzz::zip64Claim({{"a.txt", "first member\n"}, {"big.bin", "small"}}, 5000000000ULL));
   std::string cmd = "rm -rf '" + dir + "'";
   if (std::system(cmd.c_str()) != 0) abort();
 }

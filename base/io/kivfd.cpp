@@ -320,9 +320,23 @@ KivOut::KivOut(int fd, int owned)
       fd_(fd),
       owned_(owned != 0) {}
 
-KivOut::~KivOut() {
+KivOut::~KivOut() { close(); }
+
+bool KivOut::close() {
+  if (fd_ < 0) return !failed_ && count_ == 0;
   flushBuffer();
-  if (owned_ && fd_ >= 0) ::close(fd_);
+  if (owned_) {
+    if (::close(fd_) != 0 && !failed_) fail(-1);
+    fd_ = -1;
+  }
+  return !failed_;
+}
+
+// Records a failed transfer (errno, or EIO for one that wrote nothing).
+bool KivOut::fail(int result) {
+  if (!failed_) error_ = result < 0 && errno ? errno : EIO;
+  failed_ = true;
+  return false;
 }
 
 // Hands all n bytes to the write function, resuming after partial writes;
@@ -339,26 +353,32 @@ int KivOut::writeThrough(const char* p, int n) {
 }
 
 bool KivOut::flushBuffer() {
-  if (count_ == 0) return true;
+  if (count_ == 0) return !failed_;
   int n = count_;
   count_ = 0;
-  return fd_ >= 0 && writeThrough(buffer_, n) == n;
+  if (failed_ || fd_ < 0) return false;
+  int r = writeThrough(buffer_, n);
+  return r == n || fail(r);
 }
 
 int KivOut::write(const void* p, int n) {
   if (suppressed_) return suppressedResult_ == 0;
   if (n == 0) return 0;
-  if (n < 0 || !p || fd_ < 0) return -1;
+  if (n < 0 || !p || fd_ < 0 || failed_) return -1;
   const char* bytes = static_cast<const char*>(p);
-  if (isStdOut()) return writeThrough(bytes, n);
+  if (isStdOut()) {
+    int r = writeThrough(bytes, n);
+    return r == n || fail(r) ? r : -1;
+  }
   if (n < kBufferSize) {
-    if (count_ > 0 && count_ + n > kBufferSize - 1) flushBuffer();
+    if (count_ > 0 && count_ + n > kBufferSize - 1 && !flushBuffer()) return -1;
     std::memcpy(buffer_ + count_, bytes, static_cast<size_t>(n));
     count_ += n;
     return n;
   }
-  flushBuffer();
-  return writeThrough(bytes, n);
+  if (!flushBuffer()) return -1;
+  int r = writeThrough(bytes, n);
+  return r == n || fail(r) ? r : -1;
 }
 
 int KivOut::write(char c) { return write(&c, 1); }

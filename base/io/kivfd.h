@@ -122,11 +122,22 @@ public:
   KivOut(const KivOut&) = delete;
   KivOut& operator=(const KivOut&) = delete;
 
-  // n for buffered writes, else the write function's result.
+  // n for buffered writes, else the write function's result; -1 once a
+  // transfer has failed (a full disk, a closed pipe): what was buffered
+  // then is lost, and so is every later write.
   virtual int write(const void* p, int n);
   virtual int write(char c);
   virtual void startMore();
   virtual void stopMore();
+
+  // Writes out the buffer and closes an owned descriptor: false when any
+  // transfer or the close failed, so that the writer can say so. Later
+  // writes fail.
+  bool close();
+  // A transfer failed (or the descriptor never opened); errno of the
+  // failure in error().
+  bool failed() const { return failed_; }
+  int error() const { return error_; }
 
   bool isStdOut() const { return fd_ == 1; }
   int fd() const { return fd_; }
@@ -142,11 +153,15 @@ private:
   bool flushBuffer();
   int writeThrough(const char* p, int n);
 
+  bool fail(int result);
+
   char buffer_[kBufferSize];
   int count_;
   WriteFunction writeFunction_;
   int fd_;
   bool owned_;
+  bool failed_ = false;
+  int error_ = 0;
 };
 
 // Appends everything written to a string; deletes it at the end when owned.

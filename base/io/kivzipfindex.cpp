@@ -1,6 +1,7 @@
 // KivZipFindex: finds the end-of-central-directory record of a ZIP archive,
-// walks the central directory and records each member. The archive comes
-// from untrusted pages: every length and offset is checked against the file.
+// walks the central directory and records each member, with the sizes and
+// offset a ZIP64 extra field gives. The archive comes from untrusted pages:
+// every length and offset is checked against the file.
 #include "base/io/kivzipfindex.h"
 
 #include <cstdint>
@@ -155,19 +156,60 @@ long findEndRecord(FILE* f, long fileSize) {
   return -1;
 }
 
+constexpr unsigned int kZip64Marker = 0xFFFFFFFFu;  // the value is in the ZIP64 extra field
+constexpr unsigned int kZip64ExtraId = 0x0001;
+
+uint64_t le64(const unsigned char* p) { return le32(p) | static_cast<uint64_t>(le32(p + 4)) << 32; }
+
+// The sizes and offset of a member as a ZIP64 archive states them: a
+// 32-bit field holding the marker has its value in the extended
+// information extra field, eight bytes for each marked field in the order
+// uncompressed size, compressed size, local header offset. A marked field
+// the extra field does not cover keeps the marker.
+void zip64Values(const KivZipFindex::Impl::CentralDirEntry& e, uint64_t* uncompressed, uint64_t* compressed,
+                 uint64_t* offset) {
+  *uncompressed = e.uncompressedSize;
+  *compressed = e.compressedSize;
+  *offset = e.localHeaderOffset;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(e.extraField.data());
+  long n = e.extraField.isNull() ? 0 : e.extraField.length();
+  for (long at = 0; at + 4 <= n;) {
+    const unsigned int id = le16(p + at), size = le16(p + at + 2);
+    const long data = at + 4, end = data + size;
+    if (end > n) return;
+    if (id == kZip64ExtraId) {
+      long q = data;
+      for (uint64_t* v : {uncompressed, compressed, offset}) {
+        if (*v != kZip64Marker) continue;
+        if (q + 8 > end) return;
+        *v = le64(p + q);
+        q += 8;
+      }
+      return;
+    }
+    at = end;
+  }
+}
+
 // Appends the entry to every list and moves fileEnd to the end of the member
 // data furthest into the file. A member whose local header and data cannot
-// lie in the file is corrupt and fails the index.
+// lie in the file is corrupt and fails the index; one that claims a large
+// uncompressed size is left to the member reader, which refuses it by its
+// size limit.
 bool appendMember(KivZipFindex& index, const KivZipFindex::Impl::CentralDirEntry& e,
                   long fileSize) {
-  long dataEnd = static_cast<long>(e.localHeaderOffset) + kLocalFixed + e.fileNameLength +
-                 static_cast<long>(e.compressedSize);
+  uint64_t uncompressed, compressed, offset;
+  zip64Values(e, &uncompressed, &compressed, &offset);
+  if (compressed > static_cast<uint64_t>(fileSize) || offset > static_cast<uint64_t>(fileSize) ||
+      uncompressed > static_cast<uint64_t>(INT64_MAX))
+    return false;
+  long dataEnd = static_cast<long>(offset) + kLocalFixed + e.fileNameLength + static_cast<long>(compressed);
   if (dataEnd > fileSize) return false;
   index.names.append(e.fileName);
-  index.compressedSizes.append(e.compressedSize);
-  index.uncompressedSizes.append(e.uncompressedSize);
+  index.compressedSizes.append(static_cast<long>(compressed));
+  index.uncompressedSizes.append(static_cast<long>(uncompressed));
   index.crcs.append(e.crc32);
-  index.offsets.append(e.localHeaderOffset);
+  index.offsets.append(static_cast<long>(offset));
   long end = dataEnd + e.extraFieldLength;
   if (end > index.fileEnd) index.fileEnd = end;
   return true;

@@ -328,8 +328,7 @@ bool writePage(const S_HITS& h, const std::vector<int>& ex, int W, int H, int r,
   std::string when = asctime(localtime(&now));
   while (!when.empty() && when.back() == '\n') when.pop_back();
   wrou("<FONT SIZE=-2>generated on %s by %s (%s)</FONT>\n</FORM></BODY></HTML>\n", when.c_str(), sfwna, kCompany);
-  wr(WR_CLOSE, "supporting HTML document", "the");
-  return true;
+  return wr(WR_CLOSE, "supporting HTML document", "the") != nullptr;
 }
 
 }  // namespace hitmap

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -52,11 +53,18 @@ void install(FILE* fp, bool pipe) {
 }
 
 // Closes the open stream, if any, and gives its shell back the saved one.
-void closeStream() {
-  if (!st.fp) return;
+// Whether a write or the close failed (a full disk, a closed pipe): 0 for
+// none, the errno when the failure is seen here, -1 for one seen earlier,
+// whose cause is gone.
+int closeStream() {
+  if (!st.fp) return 0;
   if (sh) wrou("INIT_WROU");  // paged text still belongs into the file
+  int failure = std::ferror(st.fp) ? -1 : 0;
+  errno = 0;
+  if (!failure && std::fflush(st.fp) != 0) failure = errno ? errno : -1;
+  errno = 0;
   if (st.pipe) pclose(st.fp);
-  else std::fclose(st.fp);
+  else if (std::fclose(st.fp) != 0 && !failure) failure = errno ? errno : -1;
   if (st.owner) {
     st.owner->fpou = st.owner->fpouSaved;
     st.owner->fpouSaved = nullptr;
@@ -64,6 +72,7 @@ void closeStream() {
   st.fp = nullptr;
   st.pipe = false;
   st.owner = nullptr;
+  return failure;
 }
 
 const char* opened(FILE* fp, bool pipe) {
@@ -255,7 +264,13 @@ const char* openPipe() {
 // Codes 0, 1 and 100.
 const char* closeFile(int code, const char* noun, const char* article) {
   bool wasOpen = st.fp != nullptr;
-  closeStream();
+  const int failure = closeStream();
+  // What did not reach the file is no success, whatever the writer thought.
+  if (failure && code != WR_CLOSE_FAILED) {
+    if (failure > 0) wrer("[3180] could not write file  %s (%s)", st.file.c_str(), std::strerror(failure));
+    else wrer("[3180] could not write file  %s", st.file.c_str());
+    return nullptr;
+  }
   if (!noun || !wasOpen) return code == WR_CLOSE_FAILED ? nullptr : st.file.c_str();
   const char* a = article ? article : "";
   const char* word = wrmowd(st.mode.c_str());

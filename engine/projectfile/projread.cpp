@@ -214,20 +214,18 @@ void lockOrReadOnly(KivFileLock& lock, const Request& r, unsigned* readOnlyMark)
   *readOnlyMark = 0x80;
 }
 
-// The lock of the source; 0 when the read must end (the message given).
-// A page takes none: its lock file would lie beside the user's project and
-// the owner record of another session names the user.
-int takeLock(const Request& r, unsigned* readOnlyMark) {
-  *readOnlyMark = 0;
-  if (!r.lock || r.source == VKB_INTERNAL_BUFFER || pageInput()) return 1;
+// takeLock for a local file of trusted input.
+int takeLockOf(const Request& r, unsigned* readOnlyMark, bool* took) {
   int type = 0;
   S_VAPREF* behaviour = static_cast<S_VAPREF*>(fnimnaValue("GUI.fileLockBehavior", &type));
   if (behaviour && type == WD_PREFERENCE && behaviour->current == 1) return 1;
   KivFileLock lock{KivString(r.source.c_str())};
   if (lock.isReadOnly()) return 1;
+  const bool held = lock.isLockedInCurrentSession();
   KivString owner;
   if (!lock.isLockedInOtherSession(&owner)) {
     lockOrReadOnly(lock, r, readOnlyMark);
+    *took = !held && lock.isLockedInCurrentSession();
     return 1;
   }
   // Locked by another session: without a desktop window nobody can be
@@ -244,9 +242,21 @@ int takeLock(const Request& r, unsigned* readOnlyMark) {
     case 2:
       if (!lock.unlock(false)) return wrer("Can not remove lock file for '%s'\n", r.source.c_str());
       lockOrReadOnly(lock, r, readOnlyMark);
+      *took = lock.isLockedInCurrentSession();
       return 1;
     default: return 1;
   }
+}
+
+// The lock of the source; 0 when the read must end (the message given).
+// A page takes none: its lock file would lie beside the user's project and
+// the owner record of another session names the user. *took tells whether
+// this call took a lock the session did not hold before.
+int takeLock(const Request& r, unsigned* readOnlyMark, bool* took) {
+  *readOnlyMark = 0;
+  *took = false;
+  if (!r.lock || r.source == VKB_INTERNAL_BUFFER || pageInput()) return 1;
+  return takeLockOf(r, readOnlyMark, took);
 }
 
 void countRead(void* r, int* read, int* skipped) { r ? ++*read : ++*skipped; }
@@ -341,8 +351,6 @@ int rdBinaryAll(const char* name, unsigned long long flags, char** handOver, lon
   bool local = r.source != VKB_INTERNAL_BUFFER && r.source.compare(0, 6, "ftp://") &&
                r.source.compare(0, 7, "http://");
   if (local && !pageMayRead(r.source.c_str())) return 0;
-  unsigned readOnlyMark = 0;
-  if (!takeLock(r, &readOnlyMark)) return 0;
   sh->viewRead = sh->viewStored = 0;
   guiParamsToSet.pending = false;
   clearRunMarks();
@@ -352,6 +360,21 @@ int rdBinaryAll(const char* name, unsigned long long flags, char** handOver, lon
     wrou("can not open '%s' for reading\n", urlShown(r.source.c_str()).c_str());
     return 0;
   }
+  // Only a file that opened is locked, and a read that fails after that
+  // leaves no lock of its own behind.
+  struct ReadLock {
+    std::string path;  // the lock this read took, empty: none
+    bool keep = false;
+    ~ReadLock() {
+      if (path.empty() || keep) return;
+      KivFileLock lock{KivString(path.c_str())};
+      lock.unlock(true);
+    }
+  } readLock;
+  unsigned readOnlyMark = 0;
+  bool took = false;
+  if (!takeLock(r, &readOnlyMark, &took)) return finish(&f, handOver, size, 0);
+  if (took) readLock.path = r.source;
   bool lazy = false;
   bool viewWanted = false;
   if (!r.selective()) {
@@ -380,6 +403,7 @@ int rdBinaryAll(const char* name, unsigned long long flags, char** handOver, lon
   }
   if (!r.selective()) readBinaryCommentIntoShell(&f);
   queueStartupScripts();
+  readLock.keep = true;
   finish(&f, handOver, size, 1);
   if (settingOn("l_info")) {
     wrou(" Info> %d shell objects read (skipped %d) from %s\n", read, skipped, r.source.c_str());

@@ -11,7 +11,7 @@
 
 #include "engine/projectfile/autosave.h"  // checkWriteAutosave
 #include "engine/shell/interp/cmfile.h"
-#include "engine/util/lineedit.h"  // rdedll, vekPrompt
+#include "engine/util/lineedit.h"  // rdedll, vekPrompt, quitOffered
 #include "engine/shell/interp/preproc.h"
 #include "engine/shell/interp/interrupt.h"  // for vkExitVEK
 #include "engine/shell/interp/vkshell.h"
@@ -49,20 +49,34 @@ void resetTerminalSource() {
   ts->inSingleQuote = sq;
 }
 
+bool isQuitAnswer(const char* text) {
+  while (isspace((unsigned char)*text)) text++;
+  if (*text != 'q') return false;
+  for (text++; *text; text++)
+    if (!isspace((unsigned char)*text)) return false;
+  return true;
+}
+
 // The next command of the typed line, reading a new line from the line
-// editor when the last one is used up; false when there is none.
-bool readTerminalPiece(int capacity, int joined) {
+// editor when the last one is used up; false when there is none. The
+// editor may have grown the buffer: *capacity is what the piece was cut to.
+bool readTerminalPiece(int* capacity, int joined) {
   S_CMFI* ts = &sh->terminalSource;
   sh->wkinst[0] = 0;
   sh->edllStart = 1;
-  if (!bfgets(sh->wkinst, capacity, ts)) {
+  if (!bfgets(sh->wkinst, *capacity, ts)) {
     if (joined == 0) vekPrompt(0);
+    bool offered = quitOffered();
     if (!rdedll(RDEDLL_LINE) && joined == 0) return false;
-    char* line = msncpy(sh->wkinst, -1);
+    // An interrupt that came while nothing ran is not meant for this line.
+    sh->interruptRequest = sh->userInterrupt = 0;
+    // After Ctrl-C at the prompt, q alone is the quit its notice offers.
+    char* line = offered && isQuitAnswer(sh->wkinst) ? msncpy("quit", -1) : msncpy(sh->wkinst, -1);
     if (!line) return false;
     resetTerminalSource();
     ts->texts[0] = line;
-    if (!bfgets(sh->wkinst, capacity, ts)) return false;
+    *capacity = sh->mnwkinst - 1;
+    if (!bfgets(sh->wkinst, *capacity, ts)) return false;
   }
   sh->moreOnLine = ts->texts[0] && ts->texts[0][ts->offsets[0]] ? 1 : 0;
   return true;
@@ -79,29 +93,47 @@ bool readSourcePiece(int capacity) {
   return fgets(sh->wkinst, capacity + 1, fp) != nullptr;
 }
 
-// Cuts the piece before a comment (quoted texts skipped) and, unless it
-// goes on in the next piece, drops its trailing white space. True when a
-// comment was found.
-bool cutCommand(char* piece, bool trimEnd) {
+// Where a line's command ends: quoted texts are skipped and a "#" outside
+// them starts a comment. The scan goes on piece by piece over a line
+// longer than the buffer, so a quote or a comment may span a cut.
+struct Scan {
+  int at = 0;          // the next character to look at
+  char quote = 0;      // the open quote, 0 outside quotes
+  bool escaped = false;
+  int quoteStart = 0;  // where the open quote stands
   bool comment = false;
-  for (char* p = piece; *p;) {
-    if (*p == '"' || *p == '\'') {
-      char* close = *p == '"' ? s_dquote(p + 1) : s_squote(p + 1);
-      p = close ? close + 1 : p + 1;
-    } else if (*p == '#') {
-      *p = 0;
-      comment = true;
-      break;
-    } else {
-      p++;
+};
+
+// Scans line from s.at; a comment is cut off (a NUL at its "#"). With
+// complete, the line has no more pieces: an unclosed quote then counts as
+// one character and the scan goes on after it.
+void scanLine(char* line, Scan& s, bool complete) {
+  while (!s.comment) {
+    char c = line[s.at];
+    if (!c) {
+      if (!s.quote || !complete) return;
+      s.at = s.quoteStart + 1;
+      s.quote = 0;
+      continue;
     }
+    if (s.quote) {
+      if (c == '\\') {
+        s.escaped = !s.escaped;
+      } else {
+        if (c == s.quote && !s.escaped) s.quote = 0;
+        s.escaped = false;
+      }
+    } else if (c == '"' || c == '\'') {
+      s.quote = c;
+      s.quoteStart = s.at;
+      s.escaped = false;
+    } else if (c == '#') {
+      line[s.at] = 0;
+      s.comment = true;
+      return;
+    }
+    s.at++;
   }
-  if (trimEnd || comment) {
-    int n = (int)strlen(piece);
-    while (n > 0 && isspace((unsigned char)piece[n - 1])) n--;
-    piece[n] = 0;
-  }
-  return comment;
 }
 
 // Room in lost for joined + more characters and a NUL.
@@ -118,14 +150,12 @@ bool growLost(int joined, int more) {
   return true;
 }
 
-int appendToLost(int joined, const char* piece, bool stripLead) {
-  if (stripLead)
-    while (*piece && isspace((unsigned char)*piece)) piece++;
-  int n = (int)strlen(piece);
-  if (!growLost(joined, n)) return -1;
-  memcpy(lost + joined, piece, (size_t)n);
-  lost[joined + n] = 0;
-  return joined + n;
+// Puts n characters at offset at of lost, NUL after them.
+bool putInLost(int at, const char* text, int n) {
+  if (!growLost(at, n)) return false;
+  memmove(lost + at, text, (size_t)n);
+  lost[at + n] = 0;
+  return true;
 }
 
 bool setRawLine(const char* text, int length) {
@@ -160,60 +190,75 @@ void takeJoined(int joined) {
   sh->lewkinst = joined;
 }
 
+int trimmedLength(const char* text) {
+  int n = (int)strlen(text);
+  while (n > 0 && isspace((unsigned char)text[n - 1])) n--;
+  return n;
+}
+
 // Reads one command into wkinst; its length, 0 for an empty command,
-// or -1 at the end of the input.
+// or -1 at the end of the input. A line longer than the buffer comes in
+// pieces that are put together in lost exactly as written; lines
+// continued with a backslash are joined there without their leading
+// white space. A command of a single short line stays in wkinst.
 int readCommand() {
   sh->moreOnLine = 0;
-  int joined = 0;
-  bool anyJoined = false;
-  bool inComment = false;    // a comment began in a piece of this line
-  bool prevPartial = false;  // the last piece stopped mid-line
+  int joined = 0;       // characters of the command in lost
+  int lines = 0;        // lines joined in lost
+  int pending = -1;     // length of the long line in progress after joined, -1 none
+  Scan scan;
   for (;;) {
     int capacity = sh->mnwkinst - 1;
-    bool partial = false;
+    bool got = sh->keyboardInput ? readTerminalPiece(&capacity, joined + (pending > 0 ? pending : 0))
+                                 : readSourcePiece(capacity);
+    if (!got) {
+      // The input ended: a line it cut short or left continued is complete.
+      if (pending < 0 && lines == 0) return -1;
+      sh->wkinst[0] = 0;
+    }
     char* piece = sh->wkinst;
-    if (sh->keyboardInput) {
-      if (!readTerminalPiece(capacity, joined)) return -1;
-    } else {
-      if (!readSourcePiece(capacity)) return -1;
-      int n = (int)strlen(piece);
-      bool lineEnd = n > 0 && isLineEnd(piece[n - 1]);
-      if (lineEnd) {
-        if (inComment) piece[0] = 0;  // the rest of a long comment line
-        else piece[n - 1] = 0;
-        inComment = false;
-      } else if (inComment) {
-        continue;
-      } else {
-        partial = n >= capacity;  // the line is longer than the buffer
-      }
-    }
-    bool comment = cutCommand(piece, !partial);
-    if (comment && partial) inComment = true;
-    bool stripLead = !prevPartial;
-    if (!piece[0] && partial) continue;
     int n = (int)strlen(piece);
-    // A backslash at a cut of a long line is text, not a continuation.
-    bool continued = !partial && n > 0 && piece[n - 1] == '\\';
-    if (!partial && !continued) {
-      if (anyJoined && (joined = appendToLost(joined, piece, stripLead)) < 0) return -1;
-      break;
-    }
-    if (continued) {
-      piece[--n] = 0;
-      if (n == 0) {
-        if (anyJoined && (joined = appendToLost(joined, piece, stripLead)) < 0) return -1;
-        break;
+    bool lineEnd = n > 0 && isLineEnd(piece[n - 1]);
+    if (lineEnd) piece[--n] = 0;
+    bool partial = got && !lineEnd && n >= capacity;
+    char* line = piece;
+    if (partial || pending >= 0) {
+      if (pending < 0) pending = 0;
+      // After a comment the rest of a long line is dropped unread.
+      if (!scan.comment) {
+        if (!putInLost(joined + pending, piece, n)) return -1;
+        pending += n;
+      }
+      line = lost + joined;
+      if (partial) {
+        scanLine(line, scan, false);
+        if (scan.comment) pending = scan.at;
+        continue;
       }
     }
-    if ((joined = appendToLost(joined, piece, stripLead)) < 0) return -1;
-    anyJoined = true;
-    prevPartial = partial;
+    scanLine(line, scan, true);
+    scan = Scan();
+    int length = trimmedLength(line);
+    line[length] = 0;
+    bool continued = length > 0 && line[length - 1] == '\\';
+    if (continued) line[--length] = 0;
+    if (!continued && lines == 0 && line == piece) {
+      sh->lewkinst = length;  // a single short line
+      return length;
+    }
+    const char* text = line;
+    if (continued || lines > 0)
+      while (*text && isspace((unsigned char)*text)) text++;
+    int kept = length - (int)(text - line);
+    if (!putInLost(joined, text, kept)) return -1;
+    joined += kept;
+    lines++;
+    pending = -1;
+    if (!got || !continued || length == 0) break;
     if (sh->keyboardInput) done("?> ");
   }
-  if (anyJoined) takeJoined(joined);
-  else sh->lewkinst = (int)strlen(sh->wkinst);
-  return sh->lewkinst;
+  takeJoined(joined);
+  return joined;
 }
 
 // Whether the piece's first word is the keyword unix followed by a blank.

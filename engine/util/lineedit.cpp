@@ -291,13 +291,23 @@ void printable(bool quiet, char c) {
 struct termios savedModes;
 int savedFd = -1;  // descriptor whose modes are saved, -1: none
 struct sigaction oldActions[4];
+bool caught[4];    // the signal's ending is caught while the terminal is raw
 const int kFatal[4] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
+
+// The last line read ended with Ctrl-C, which offers q to quit.
+bool quitOffer = false;
+
+void putBackActions() {
+  for (int i = 0; i < 4; i++)
+    if (caught[i]) sigaction(kFatal[i], &oldActions[i], nullptr);
+  for (bool& c : caught) c = false;
+}
 
 void restoreModes() {
   if (savedFd < 0) return;
   tcsetattr(savedFd, TCSANOW, &savedModes);
   savedFd = -1;
-  for (int i = 0; i < 4; i++) sigaction(kFatal[i], &oldActions[i], nullptr);
+  putBackActions();
 }
 
 // A signal that ends the process while the terminal is raw: the modes are
@@ -306,9 +316,23 @@ void onFatalSignal(int sig) {
   int saved = errno;
   if (savedFd >= 0) tcsetattr(savedFd, TCSANOW, &savedModes);
   savedFd = -1;
-  for (int i = 0; i < 4; i++) sigaction(kFatal[i], &oldActions[i], nullptr);
+  putBackActions();
   raise(sig);
   errno = saved;
+}
+
+// Catches the signals that would end the process while the terminal is
+// raw; one the engine handles itself (the interrupt) keeps its handler.
+void catchFatalSignals() {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = onFatalSignal;
+  sigemptyset(&sa.sa_mask);
+  for (int i = 0; i < 4; i++) {
+    struct sigaction current;
+    caught[i] = sigaction(kFatal[i], nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+                sigaction(kFatal[i], &sa, &oldActions[i]) == 0;
+  }
 }
 
 void rawModes(int fd) {
@@ -318,11 +342,7 @@ void rawModes(int fd) {
   t.c_iflag &= ~static_cast<tcflag_t>(IXON);
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
-  struct sigaction sa;
-  std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = onFatalSignal;
-  sigemptyset(&sa.sa_mask);
-  for (int i = 0; i < 4; i++) sigaction(kFatal[i], &sa, &oldActions[i]);
+  catchFatalSignals();
   savedFd = fd;
   tcsetattr(fd, TCSANOW, &t);
 }
@@ -346,6 +366,7 @@ int readByte(int fd) {
 int rdedllInner(int mode) {
   int fd = sh->ttyInput;
   bool lineMode = mode == RDEDLL_LINE || mode == RDEDLL_QUIET_LINE;
+  if (lineMode) quitOffer = false;
   if (mode != RDEDLL_LINE) sh->edllStart = 1;
   std::fflush(out());
   RawScope raw(fd);
@@ -387,6 +408,7 @@ int rdedllInner(int mode) {
       std::fputs("\n Enter q<cr> to quit VEK\n", stderr);
       std::fflush(stderr);
       sh->wkinst[0] = 0;
+      quitOffer = true;
       return 0;
     }
     if (c == 18) Undo(cm_redo, 0);
@@ -436,6 +458,8 @@ void edll(int key) {
   }
   sh->lewkinst = lineLength();
 }
+
+bool quitOffered() { return quitOffer; }
 
 int rdedll(int mode) {
   if (!sh || !sh->wkinst || sh->mnwkinst < 2) return 0;

@@ -24,6 +24,9 @@ void edll(int key);
 // 1 when something was typed, 0 for an empty line, Ctrl-C or the end of
 // input. The terminal's modes are restored on every return.
 int rdedll(int mode);
+// Whether the last line read from the terminal ended with Ctrl-C, whose
+// notice offers q to quit.
+bool quitOffered();
 // Types the text into the editor key by key; 0.
 int wredll(const char* text);
 int wredll_once(const char* text, int quiet);

@@ -321,7 +321,8 @@ bool readGrobAnyKMZ(bool scratch, S_VAGROB* grob, const KivString& path) {
   KivZipFindex index;
   bool indexed = index.makeIndex(f, nullptr);
   std::fclose(f);
-  if (!indexed) return false;
+  // A directory that does not fit the file is no archive to read.
+  if (!indexed) return wrer(" unable to open %s file", path.c_str()), false;
   const int doc = rg::memberIndex(index, KivString("doc.kml"));
   if (doc < 0) return wrer(" unable to find %s in archive", "doc.kml"), false;
   int fd = open(path.c_str(), O_RDONLY);

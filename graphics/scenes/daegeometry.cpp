@@ -184,6 +184,7 @@ bool DaeListener::primitive(XmlNodeEvent const& e, DAE_PRIMITIVE kind) {
                                                    : nullptr;
   if (unhandled) {
     daeInfo("%s", unhandled);
+    skippedPrimitives |= 1u << kind;
     daeMoveTo(e, el.end);
     return true;
   }

@@ -207,6 +207,9 @@ public:
   long currentSourceEnd = -1;
   DaeVisualScene currentScene;  // what the scene element selects; empty until then
   Contributor contributor;
+  // The primitive kinds met and not read, one bit (1 << kind) each: an
+  // import that yields nothing names them.
+  unsigned skippedPrimitives = 0;
 
   // Guards of the walk over page content: the nodes on the current path,
   // the triangle budget of the import, and whether the warnings that end

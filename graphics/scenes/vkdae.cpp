@@ -113,6 +113,29 @@ struct ModelPlace {
   float offset[3] = {0, 0, 0};
 };
 
+// The names of the primitive kinds whose bits (1 << kind) are set, joined
+// by ", ".
+KivString primitiveKinds(unsigned bits) {
+  static const struct {
+    DaeListener::DAE_PRIMITIVE kind;
+    const char* name;
+  } kinds[] = {{DaeListener::DAE_POLYLIST, "polylist"},   {DaeListener::DAE_POLYGONS, "polygons"},
+               {DaeListener::DAE_TRISTRIPS, "tristrips"}, {DaeListener::DAE_TRIFANS, "trifans"},
+               {DaeListener::DAE_LINESTRIPS, "linestrips"}};
+  KivString names("");
+  for (const auto& k : kinds) {
+    if (!(bits & 1u << k.kind)) continue;
+    if (!names.isEmpty()) names += ", ";
+    names += k.name;
+  }
+  return names;
+}
+
+// What an import that made triangles could not read: a warning.
+void warnSkipped(const KivString& path, unsigned bits) {
+  if (bits) daeWarn(" Warning> %s: its %s primitives are not read\n", path.c_str(), primitiveKinds(bits).c_str());
+}
+
 }  // namespace vkdae
 
 long long sceneTriangleLimit() {
@@ -177,7 +200,10 @@ bool ExpertCOLLADA::readGrobColladaBuffer(const ArgType& arg) {
   DaeListener listener;
   listener.triangleBudget = triangleBudget;
   reader.listener = &listener;
-  if (!reader.traverse(KivString("<"), 0, XmlReader::npos)) return false;
+  if (arg.content.index("</COLLADA") < 0) cutShort = true;
+  const bool parsed = reader.traverse(KivString("<"), 0, XmlReader::npos);
+  skippedPrimitives |= listener.skippedPrimitives;
+  if (!parsed) return false;
   GrobMtlLib* library = demandMtllib(grob, flag);
   if (!library) return false;
   ZipReader zip;
@@ -247,6 +273,17 @@ bool ExpertCOLLADA::readGrobColladaBuffer(const ArgType& arg) {
   return true;
 }
 
+KivString ExpertCOLLADA::whyNoTriangles() const {
+  if (triangles.size() > 0) return KivString("");
+  if (cutShort) return KivString("the document ends before its </COLLADA> tag");
+  KivString why("it holds no triangles");
+  if (!skippedPrimitives) return why;
+  why += ": its ";
+  why += vkdae::primitiveKinds(skippedPrimitives);
+  why += " primitives are not read";
+  return why;
+}
+
 bool ExpertCOLLADA::fillGrobData() {
   return putSceneArrays(grob, flag, points, normals, triangles, true);
 }
@@ -282,6 +319,10 @@ bool readGrobColladaDae(bool flag, S_VAGROB* grob, const KivString& path) {
   const bool ok = driver.readGrobColladaBuffer(arg) && driver.fillGrobData();
   vkdae::closeProgress(progress);
   if (!ok) return bclose(vkdae::kCloseError, "unable to parse %s", path.c_str()), false;
+  // An import without a triangle shows nothing: a failure, and why.
+  const KivString why = driver.whyNoTriangles();
+  if (!why.isEmpty()) return bclose(vkdae::kCloseError, "unable to parse %s: %s", path.c_str(), why.c_str()), false;
+  vkdae::warnSkipped(path, driver.skippedPrimitives);
   vkdae::markImported(grob);
   bclose(0, " Info> %s has been parsed successfuly", path.c_str());
   return true;
@@ -374,6 +415,11 @@ bool readGrobColladaKmz(bool flag, S_VAGROB* grob, const KivString& path) {
   }
   vkdae::closeProgress(progress);
   if (!driver.fillGrobData()) return false;
+  // Models that yield no triangle show nothing: a failure, and why. A
+  // package that places no model is read as empty.
+  const KivString why = documents.empty() ? KivString("") : driver.whyNoTriangles();
+  if (!why.isEmpty()) return wrer(" unable to read the COLLADA models of %s: %s", path.c_str(), why.c_str()), false;
+  vkdae::warnSkipped(path, driver.skippedPrimitives);
   vkdae::markImported(grob);
   return true;
 }

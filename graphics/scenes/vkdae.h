@@ -45,13 +45,22 @@ public:
   bool flag = false;
   // Triangles the rest of the import may still add (maxSceneTriangles).
   long long triangleBudget = 0;
+  // The primitive kinds the documents held and the import does not read
+  // (DaeListener::skippedPrimitives of each), and whether a document ended
+  // before its </COLLADA> tag.
+  unsigned skippedPrimitives = 0;
+  bool cutShort = false;
+  // Why an import that made no triangle failed; empty when it made some.
+  KivString whyNoTriangles() const;
 };
 
 // A .dae file into grob; false after a reported failure. Ends with
-// " Info> PATH has been parsed successfuly" or "unable to parse PATH".
+// " Info> PATH has been parsed successfuly" or "unable to parse PATH";
+// a document that yields no triangle fails, saying why.
 bool readGrobColladaDae(bool flag, S_VAGROB* grob, const KivString& path);
 // The COLLADA models a KMZ package's doc.kml places, each scaled and
-// moved by its Model's Scale and Location; false after a reported failure.
+// moved by its Model's Scale and Location; false after a reported failure,
+// also when its models yield no triangle.
 bool readGrobColladaKmz(bool flag, S_VAGROB* grob, const KivString& path);
 
 // textures.txt: per line "<name> <member path>" (angle brackets optional),

@@ -75,8 +75,7 @@ int writeSd(const Export& e, const KivString& file) {
       if (line.dot(static_cast<int>(lo))) break;
     }
   }
-  wr(WR_CLOSE, "compounds", std::to_string(records).c_str());
-  return 1;
+  return wr(WR_CLOSE, "compounds", std::to_string(records).c_str()) ? 1 : 0;
 }
 
 int writeDelimited(const Export& e, const KivString& file, char separator, bool header) {

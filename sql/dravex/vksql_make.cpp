@@ -278,7 +278,9 @@ bool rowLoop(Store& st, Source& src) {
 bool copyKeyTables(VekSql& s, const KivString& input, const KivString& target, bool append) {
   for (const S_DRAVEX_KEY_TABLE* row = DraVexKeyTables; row->bit; ++row) {
     const KivString from = input + row->suffix;
-    if (row->fullText || !s.tableExists(from)) continue;  // the full text follows its triggers
+    // The full text follows its triggers; the conformations are data, not
+    // keys, and go with their rows (copyConformations).
+    if (row->fullText || row->bit == DravexKeyConf || !s.tableExists(from)) continue;
     const KivString to = target + row->suffix;
     if (!(append && s.tableExists(to)) && (!s.createKeyTable(target, *row) || !s.createKeyIndexes(target, *row)))
       return false;
@@ -296,6 +298,47 @@ bool copyKeyTables(VekSql& s, const KivString& input, const KivString& target, b
       return false;
   }
   return true;
+}
+
+// The conformations of the source's rows after a copy inside one
+// database: each goes with its row, whose new id is firstNew onwards in
+// the order the rows were copied (the source's key order). An appended
+// table keeps the conformations it has.
+bool copyConformations(VekSql& s, const KivString& input, const KivString& target, const KivString& chemColumn,
+                       int64_t firstNew, bool append) {
+  const KivString from = input + "_conf";
+  if (!s.tableExists(from) || s.tableSize(from) == 0) return true;
+  const KivString key = s.tablePrimaryKey(input);
+  if (key.isEmpty()) {
+    if (warnOn())
+      wrou(" Warning> the conformations of table '%s' are not copied: it has no key to pair them with its rows.\n",
+           input.c_str());
+    return true;
+  }
+  const KivString to = target + "_conf";
+  if (!(append && s.tableExists(to)) && !s.rebuildDravexKeys(target, chemColumn, DravexKeyConf, 0, NumVector<int>()))
+    return false;
+  // Every column but the conformation's own id, and the row's id renumbered.
+  KivStringVector columns = s.tableColumnList(from);
+  KivStringVector kept(0);
+  KivString values = KivStringRep("r.n + %1").arg(static_cast<long>(firstNew - 1)).s();
+  kept.append(KivString("molid"));
+  for (int i = 0; i < columns.size(); ++i) {
+    if (columns[i] == "id" || columns[i] == "molid") continue;
+    kept.append(columns[i]);
+    values += ", c." + s.escapedColumnName(columns[i]);
+  }
+  return s.execQuery(KivStringRep("insert into %1 (%2) select %3 from %4 c join (select %5 as molid, row_number() "
+                                  "over (order by %5) as n from %6) r on c.%7 = r.molid order by c.%8")
+                         .arg(s.escapedTableName(to))
+                         .arg(s.escapedColumnList(kept, ",", KivString()))
+                         .arg(values)
+                         .arg(s.escapedTableName(from))
+                         .arg(s.escapedColumnName(key))
+                         .arg(s.escapedTableName(input))
+                         .arg(s.escapedColumnName("molid"))
+                         .arg(s.escapedColumnName("id"))
+                         .s());
 }
 
 // Whether every 2D and unique key table of the source holds one row per
@@ -499,6 +542,8 @@ int tableForm(const URefPointer<VekSql>& session, bool append) {
                          .s()))
       return 0;
     count = s.tableSize(src.inputTable);
+    // Before the keys: the 3D keys of a rebuild join the conformations.
+    if (!copyConformations(s, src.inputTable, name, chemColumn, firstNew, append)) return 0;
   } else {
     if (!rowLoop(st, src)) return 0;
     count = st.inserted.size();
@@ -510,7 +555,8 @@ int tableForm(const URefPointer<VekSql>& session, bool append) {
     if (copy) {
       if (!append && !st.keysNow && keyRowsComplete(s, src.inputTable)) {
         if (!copyKeyTables(s, src.inputTable, name, false)) return 0;
-      } else if (!s.rebuildDravexKeys(name, chemColumn, keyMask & kRowKeys, static_cast<int>(firstNew),
+        // A new table has no key tables yet: its keys are made whole.
+      } else if (!s.rebuildDravexKeys(name, chemColumn, keyMask & kRowKeys, append ? static_cast<int>(firstNew) : 0,
                                       NumVector<int>())) {
         return 0;
       }

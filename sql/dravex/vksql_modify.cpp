@@ -3,6 +3,7 @@
 // new rows (key 0) inserted, unique constraints checked, and the chemical
 // key tables kept in step.
 #include "base/eval/kivtable.h"
+#include "base/values/kivmap.h"
 #include "base/values/kivstringrep.h"
 #include "base/values/kivvariant.h"
 #include "base/values/kivvariantvector.h"
@@ -11,6 +12,7 @@
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/pagegate.h"
 #include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/interp/vkwords.h"  // WD_IARRAYCONST, WD_RARRAYCONST
 #include "engine/shell/vars/vkvars.h"
 #include "sql/client/vkcommon_msg.h"
 #include "sql/client/vksql.h"
@@ -64,7 +66,9 @@ struct Modify {
   // would write, asked before it.
   URefPointer<VekSqlQuery> update, sameChemical;
   GVector<DravexUniqueConstraint> constraints;
-  int updated = 0, changed = 0, removed = 0, inserted = 0, errors = 0;
+  // The cells the view could not hold as stored: key, column, shown text.
+  KivMap<int, KivMap<KivString, KivString>> unheld;
+  int updated = 0, changed = 0, removed = 0, inserted = 0, errors = 0, kept = 0;
   NumVector<int> written = NumVector<int>(0);
   NumVector<int> excluded = NumVector<int>(0);
 };
@@ -130,6 +134,44 @@ bool runUpdate(Modify& m, int64_t key, const KivVariantVector& values, int* affe
   return true;
 }
 
+// The cells the load could not hold as stored, by key: per column the
+// text of what the view showed.
+void readUnheldCells(Modify& m) {
+  const KivString text = m.view.getSHeader(kUnheldCellsHeader, KivString(""));
+  for (const KivString& line : text.split('\n', SkipEmptyParts)) {
+    const KivStringVector parts = line.split('\t', KeepEmptyParts);
+    if (parts.size() != 3) continue;
+    bool ok = false;
+    const int key = static_cast<int>(parts[0].toInt(&ok));
+    if (ok) m.unheld[key][parts[1]] = parts[2];
+  }
+}
+
+// A cell the view could not hold as stored (a text in an integer column,
+// say) was shown as something else; written back as shown it would
+// overwrite the database's value although the user did not change it.
+// Such a cell goes back as stored. False when the stored row could not be
+// read: the row is then not written.
+bool keepStoredCells(Modify& m, int64_t key, KivVariantVector& values) {
+  auto cells = m.unheld.find(static_cast<int>(key));
+  if (cells == m.unheld.end()) return true;
+  GVector<KivVariantVector> stored;
+  KivVariantVector id(1);
+  id.r(0) = KivVariant(key);
+  const KivString select = "select " + m.session->escapedColumnList(m.writeNames, ",", KivString()) + " from " +
+                           m.session->escapedTableName(m.table) + " where " +
+                           m.session->escapedColumnName(m.keyName) + "=?1";
+  if (!m.session->runBound(select, id, &stored, false)) return false;
+  if (stored.size() != 1 || stored[0].size() != values.size()) return true;  // no such row
+  for (int i = 0; i < values.size(); ++i) {
+    auto shown = (*cells).find(m.writeNames[i]);
+    if (shown == (*cells).end() || viewCellText(values[i]) != *shown) continue;
+    values.r(i) = stored[0][i];
+    m.kept++;
+  }
+  return true;
+}
+
 int keyAt(const Modify& m, int row) {
   return static_cast<const S_VAIIAY*>(m.view.record()->tb[m.keyColumn])->pt[row];
 }
@@ -188,6 +230,7 @@ int prepare(Modify& m) {
                                                              m.keyMask & (kRowKeys | DravexKeyConf))))
     return 0;
   if (m.writeNames.size() > 0 && !(m.update = prepareUpdate(m))) return 0;
+  readUnheldCells(m);
   if (m.chemWritten && (m.keyMask & kRowKeys) && !(m.sameChemical = prepareSameChemical(m))) return 0;
   if (!prepareUniqueConstraints(m.constraints, keys, m.session, table, m.writeFields, m.keyName)) return 0;
   return all ? 2 : 1;
@@ -244,6 +287,11 @@ bool writeRow(Modify& m, int row, int number) {
     static_cast<S_VAIIAY*>(r->tb[m.keyColumn])->pt[row] = key;
     m.inserted++;
   } else {
+    if (!keepStoredCells(m, key, values)) {
+      if (warnOn()) wrou(" Warning> error updating table row %d.\n", number);
+      m.errors++;
+      return true;
+    }
     // Asked before the update overwrites what it compares with.
     const bool sameChemical = m.chemWritten && m.sameChemical && chemicalUnchanged(m, key, values[m.chemValue]);
     int affected = 0;
@@ -306,6 +354,10 @@ int vkModifyDravex() {
     return 0;
   if (!guard.commit()) return 0;
   if (m.errors) wrer("Operation performed with %d errors.", m.errors);
+  if (m.kept > 0 && warnOn())
+    wrou(" Warning> %s kept as the database holds %s: the view cannot show %s as %s column's type.\n",
+         KivString::engPluralChoice(m.kept, KivString("cell"), KivString("cells"), KivString(" ")).c_str(),
+         m.kept == 1 ? "it" : "them", m.kept == 1 ? "it" : "them", m.kept == 1 ? "its" : "their");
   if (m.excluded.size() > 0 && warnOn())
     wrou(" Warning> %s excluded by unique constraints.\n",
          KivString::engPluralChoice(m.excluded.size(), KivString("entry was"), KivString("entries were"),

@@ -22,6 +22,7 @@
 #include "engine/shell/interp/pagegate.h"
 #include "engine/shell/interp/shellnames.h"
 #include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/interp/vkwords.h"  // WD_IARRAYCONST
 #include "engine/shell/vars/vkvars.h"
 #include "sql/client/vkcommon_msg.h"
 #include "sql/client/vksql.h"
@@ -135,6 +136,13 @@ KivString registryFileName(const KivString& file) {
 
 }  // namespace vksql_views_cpp
 
+const char* const kUnheldCellsHeader = "queryUnheldCells";
+
+KivString viewCellText(const KivVariant& shown) {
+  if (shown.isNull()) return KivString("N");
+  return KivStringRep("%1:%2").arg(static_cast<int>(shown.type())).arg(shown.toString()).s();
+}
+
 using namespace vksql_views_cpp;
 
 URefPointer<VekSql> dravexViewSession(const KivString& description, const KivString& file, const KivString& id) {
@@ -232,6 +240,60 @@ void storeTextHeader(VekTable& t, const char* name, const KivString& text) {
   if (!ok) wrer("problems setting %s.%s", t.name().c_str(), name);
 }
 
+// Whether the view's cell shows the stored value as it is, so that writing
+// it back leaves the database's value as it was.
+bool heldAsStored(const KivVariant& stored, const KivVariant& shown) {
+  if (stored.isNull() || shown.isNull()) return stored.isNull() && shown.isNull();
+  bool ok = false;
+  switch (shown.type()) {
+    case KV_Int:
+      return stored.type() == KV_Int && stored.rawInt() == shown.rawInt();
+    case KV_Real:
+      return (stored.type() == KV_Real || stored.type() == KV_Int) && stored.toReal(&ok) == shown.rawReal() && ok;
+    case KV_String:
+      if (stored.type() == KV_String) return stored.toString() == shown.toString();
+      // A number shown as its text goes back as the same number.
+      if (stored.type() == KV_Int) return KivVariant(shown.toInt(&ok)).rawInt() == stored.rawInt() && ok &&
+                                          KivVariant(stored.rawInt()).toString() == shown.toString();
+      return false;
+    default:
+      return true;  // chemicals and other items are not compared
+  }
+}
+
+// Records in the view's header the cells it cannot hold as stored: the
+// same selection read once more as the database holds it, cell by cell
+// beside the view. The rows come in the same order.
+void recordUnheldCells(Load& l, const KivString& select) {
+  VekTable& t = l.table;
+  const S_VATB* r = t.record();
+  const int key = l.keyName.isEmpty() ? -1 : t.columnIndex(l.keyName);
+  KivString lines("");
+  if (key >= 0 && r->tbty[key] == WD_IARRAYCONST) {
+    GVector<KivVariantVector> stored;
+    if (!l.session->runBound(select, KivVariantVector(0), &stored, true)) stored.clear();
+    const KivStringVector names = l.fields.listColumnSqlNames(true);
+    const int rows = stored.size() < r->nRow ? stored.size() : r->nRow;
+    for (int i = 0; i < rows; ++i) {
+      const int id = static_cast<const S_VAIIAY*>(r->tb[key])->pt[i];
+      for (int c = 0; c < names.size() && c < stored[i].size(); ++c) {
+        const int column = t.columnIndex(names[c]);
+        if (column < 0 || column == key) continue;
+        const int type = r->tbty[column];
+        if (type != WD_IARRAYCONST && type != WD_RARRAYCONST && type != WD_SARRAYCONST) continue;
+        const KivVariant shown = VekTable::elementAsVariant(type, r->tb[column], i);
+        if (heldAsStored(stored[i][c], shown)) continue;
+        lines += KivStringRep("%1\t%2\t%3\n").arg(static_cast<long>(id)).arg(names[c]).arg(viewCellText(shown)).s();
+      }
+    }
+  }
+  storeTextHeader(t, kUnheldCellsHeader, lines);
+  if (!lines.isEmpty() && settingOn("l_warn"))
+    wrou(" Warning> %s cannot show some cells of '%s' as their columns' types: modify dravex keeps them as "
+         "stored unless they are changed.\n",
+         t.name().c_str(), l.source.c_str());
+}
+
 int finish(Load& l) {
   VekTable& t = l.table;
   if (!l.keyName.isEmpty()) {
@@ -299,6 +361,8 @@ int selectingLoad(Load& l) {
   tail += KivStringRep("limit %1").arg(limit).s();
   const KivTable rows = l.session->queryFields(l.fields, l.qualified, tail, 4);
   if (!t.setFromTable(rows)) return wrer("problems adding rows from the database");
+  recordUnheldCells(l, "select " + l.session->escapedColumnList(l.fields.listColumnSqlNames(true), ",", KivString()) +
+                           " from " + l.session->escapedTableName(l.qualified) + (tail.isEmpty() ? "" : " ") + tail);
   if (!t.setIHeader("queryLimit", limit)) wrer("problems setting %s.queryLimit", t.name().c_str());
   storeTextHeader(t, "queryOrder", sort);
   storeTextHeader(t, "queryFilter", filter);
@@ -327,6 +391,9 @@ int refresh(Load& l, bool keep) {
   if (!keep) {
     t.deleteAllColumns();
     if (!t.setFromTable(rows)) return wrer("problems updating rows from the database");
+    recordUnheldCells(l, "select " + l.session->escapedColumnList(l.fields.listColumnSqlNames(true), ",", KivString()) +
+                             " from " + l.session->escapedTableName(l.qualified) + " where " +
+                             l.session->escapedColumnName(l.keyName) + " in " + keys.join("(", ",", ")"));
     return finish(l);
   }
   const int key = rows.findColumnByName(l.keyName, ExactBytes);

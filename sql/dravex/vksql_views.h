@@ -27,6 +27,15 @@ int vkModifyDravex();
 // connection of that id (or the current one). None after the message.
 URefPointer<VekSql> dravexViewSession(const KivString& description, const KivString& file, const KivString& id);
 
+// The header of a view that names its cells the view cannot hold as stored
+// (a text in an integer column, a NULL shown as 0, ...): one line per cell,
+// "<key>\t<column>\t<shown>", shown as viewCellText gives it.
+extern const char* const kUnheldCellsHeader;
+class KivVariant;
+// A view cell's value as text, its kind first, for telling whether the user
+// changed a cell since the load.
+KivString viewCellText(const KivVariant& shown);
+
 // The conditions of the search words (NOT, OR, AND in capitals as whole
 // words; every other word a term matched against the integer, real and
 // text columns of fields) appended to tail, which may already hold a

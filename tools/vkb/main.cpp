@@ -7,6 +7,8 @@
 // that is removed at exit. The exit status is 1 when the last command read
 // failed, else 0. vkb --help (-h) prints the usage, vkb --version the
 // engine's version.
+#include <unistd.h>  // isatty
+
 #include <cstdio>
 #include <cstring>
 
@@ -15,7 +17,7 @@
 #include "engine/shell/interp/cmloop.h"
 #include "engine/shell/interp/environ.h"
 #include "engine/shell/interp/forkwait.h"
-#include "engine/shell/interp/interrupt.h"  // fillInVEKversion
+#include "engine/shell/interp/interrupt.h"  // fillInVEKversion, installConsoleInterrupts
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/pagegate.h"
 #include "engine/shell/interp/vkit.h"
@@ -98,8 +100,21 @@ int main(int argc, char** argv) {
   // at its end or by errorAction "exit", the console does not go on with
   // commands from its standard input, which stays the script's data.
   if (argc == 2 || page) sh->terminalEnded = 1;
+  // Ctrl-backslash interrupts the running command instead of ending the
+  // console, and so does Ctrl-C at an interactive terminal; a script from
+  // a file or a pipe ends on Ctrl-C.
+  bool interactive = !page && argc == 1 && isatty(0);
+  installConsoleInterrupts(interactive);
+  // A script run at a terminal asks its questions there.
+  sh->promptAtTerminal = !page && isatty(0);
   int status = 1;
-  if (pushed && vkEnterLoop(0)) {
+  bool ran = pushed && vkEnterLoop(0);
+  // An interrupt stops the loop with the running command: the session
+  // goes on with the next line, typed or of the script.
+  while (ran && loopInterrupted() && !sh->quitRequest &&
+         (sh->inputDepth > 0 || (interactive && !sh->terminalEnded)))
+    ran = vkEnterLoop(0);
+  if (ran) {
     const S_HISTORY* last = lastEntry();
     status = last && last->failed ? 1 : 0;
   }

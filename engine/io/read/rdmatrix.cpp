@@ -481,6 +481,9 @@ int rdMacro() {
   }
   m->definition = first;
   m->flags = (m->flags & ~1) | (startsWord(first->text, "function", false) ? 1 : 0);
+  // New lines in the history, old ones perhaps gone: a running loop keeps
+  // the history from here on as it stands.
+  sh->macrosCreated++;
   return bclose(0, " Info> macro `%s' loaded from %s", name.c_str(), shown.c_str());
 }
 

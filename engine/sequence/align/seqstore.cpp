@@ -51,7 +51,7 @@ void relocate(uintptr_t from, size_t bytes) {
   for (int i = 0; i < sh->nNames; i++) shift(sh->vkshob[i].name, from, bytes, to);
   // The read list lives in scratch space only while a read runs.
   for (int i = 0; sh->appendMode && pseli && i < npseli; i++) shift(pseli[i], from, bytes, to);
-  for (int i = 0; sh->wordPool && i < sh->wordCount && i < VK_WORD_POOL; i++) {
+  for (int i = 0; sh->wordPool && i < sh->wordCount && i < sh->wordPoolSize; i++) {
     S_CMWD& w = sh->wordPool[i];
     if (w.type == WD_SEQUENCE || w.type == WD_SEQCONST) {
       char* v = static_cast<char*>(w.value);

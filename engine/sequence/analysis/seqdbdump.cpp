@@ -79,6 +79,5 @@ int sqdbDump(S_SQDB& db, const char* output) {
     return failed(db);
   }
   std::string count = std::to_string(db.nse);
-  wr(WR_CLOSE, db.nse == 1 ? "database fasta sequence" : "database fasta sequences", count.c_str());
-  return 1;
+  return wr(WR_CLOSE, db.nse == 1 ? "database fasta sequence" : "database fasta sequences", count.c_str()) ? 1 : 0;
 }

@@ -4,6 +4,8 @@
 // input-buffer counters and the terminal-window character ring.
 #include "engine/shell/interp/cmloop.h"
 
+#include <unistd.h>  // for isatty
+
 #include <cstdlib>  // for free
 #include <cstring>  // for strcmp
 
@@ -70,6 +72,7 @@ struct LoopSave {
   int nScratchChunks;
   int inputDepth;
   S_CMWD* wordPool;
+  int wordPoolSize;
   S_CMWD* command;
   S_CMWD* classifiedWord;
   unsigned char keyboardInput;
@@ -96,6 +99,7 @@ LoopSave saveState() {
   s.nScratchChunks = sh->nScratchChunks;
   s.inputDepth = sh->inputDepth;
   s.wordPool = sh->wordPool;
+  s.wordPoolSize = sh->wordPoolSize;
   s.command = sh->command;
   s.classifiedWord = sh->classifiedWord;
   s.keyboardInput = sh->keyboardInput;
@@ -117,6 +121,7 @@ LoopSave saveState() {
 
 void restoreWords(const LoopSave& s) {
   sh->wordPool = s.wordPool;
+  sh->wordPoolSize = s.wordPoolSize;
   sh->command = s.command;
   sh->classifiedWord = s.classifiedWord;
 }
@@ -275,6 +280,77 @@ void applyErrorAction(unsigned char recordedBefore) {
 
 }  // namespace
 
+// How the last loop to end ended: an interrupt stopped it.
+static bool stoppedByInterrupt = false;
+
+// A plain loop that an interrupt stopped inside a replay leaves the replay
+// to the next plain loop over the same input; what that one puts back at
+// its end is what the stopped loop found.
+static struct {
+  bool kept;
+  unsigned char recordHistory;
+  S_HISTORY* historyMark;
+} keptReplay;
+
+// A replayed while line opens its loop again (the loop's end closed it
+// before jumping back): an interrupt waits for the next line, where the
+// loop is there to be left.
+static bool reopensWhile() {
+  if (sh->recordHistory || !sh->rawLine) return false;
+  const char* p = sh->rawLine;
+  while (*p == ' ' || *p == '\t') p++;
+  return std::strncmp(p, "while", 5) == 0 && (p[5] == ' ' || p[5] == '\t' || p[5] == '(' || !p[5]);
+}
+
+// A script's lines pile up in the history as they run. Outside every
+// block nothing replays the lines already done, so only the newest
+// kDoneLines of them stay (for the history listing and the session file),
+// besides those a later line may still need: the lines of macro and
+// function definitions (kept from their first line on) and lines typed at
+// the terminal. An interactive session keeps its whole history, which its
+// autosave file is written from; so does the plug-in host.
+const int kDoneLines = 1000;
+
+struct HistoryTrim {
+  S_HISTORY* kept;  // the last entry kept for good; null: none yet
+  int macros;       // sh->macrosCreated when last looked at
+  int after;        // entries appended after kept
+};
+
+static bool historyTrimmed() {
+  return !sh->embedded && !(sh->terminalEnded == 0 && isatty(sh->ttyInput));
+}
+
+static void dropEntry(S_HISTORY* h) {
+  if (h->prev) h->prev->next = h->next;
+  if (h->next) h->next->prev = h->prev;
+  if (sh->historyFirst == h) sh->historyFirst = h->next;
+  free(h->text);
+  freeTokenCache(h->tokens);
+  free(h);
+}
+
+// Drops the oldest entries after t.kept beyond the newest kDoneLines.
+static void trimHistory(HistoryTrim& t) {
+  S_HISTORY* current = sh->historyCurrent;
+  if (!current || sh->levelDepth != 0 || !sh->recordHistory || sh->keyboardInput || sh->gotoLabel[0] ||
+      sh->skipMode)
+    return;
+  if (sh->macrosCreated != t.macros) {  // a definition's lines stay
+    t.macros = sh->macrosCreated;
+    t.kept = current;
+    t.after = 0;
+    return;
+  }
+  while (t.after > kDoneLines) {
+    S_HISTORY* oldest = t.kept ? t.kept->next : sh->historyFirst;
+    if (!oldest || oldest == current) break;
+    t.after--;
+    if (oldest->keyboard) t.kept = oldest;  // a typed line stays
+    else dropEntry(oldest);
+  }
+}
+
 void freeHistoryList(S_HISTORY* first) {
   while (first) {
     S_HISTORY* next = first->next;
@@ -289,7 +365,13 @@ int vkEnterLoop(unsigned long long flags) {
   double lastRedraw = ptime();
   const bool macroMode = flags & LOOP_MACRO;
   const bool ownHistory = flags & LOOP_OWN_HISTORY;
+  const bool plain = !macroMode && !ownHistory;
   LoopSave s = saveState();
+  if (plain && keptReplay.kept) {
+    s.recordHistory = keptReplay.recordHistory;
+    s.historyMark = keptReplay.historyMark;
+  }
+  keptReplay.kept = false;
 
   S_CMWD* pool = static_cast<S_CMWD*>(
       vkNNew0(sizeof(S_CMWD), VK_WORD_POOL, "S_CMWD", kLoopModule, __LINE__));
@@ -298,6 +380,7 @@ int vkEnterLoop(unsigned long long flags) {
     return 0;
   }
   sh->wordPool = pool;
+  sh->wordPoolSize = VK_WORD_POOL;
   sh->command = nullptr;
   pageBudgetEnter();
   if (flags & LOOP_QUIET) {
@@ -311,6 +394,12 @@ int vkEnterLoop(unsigned long long flags) {
     sh->macrosCreated = 0;
   }
 
+  bool interrupted = false;
+  // Entries before those this loop appends are not its own to drop.
+  HistoryTrim trim{sh->historyCurrent, sh->macrosCreated, 0};
+  if (!trim.kept)
+    for (trim.kept = sh->historyFirst; trim.kept && trim.kept->next;) trim.kept = trim.kept->next;
+  const bool trimming = plain && historyTrimmed();
   bool keepReplay = false;  // an interrupt stopped a replay
   bool returned = false;    // the macro's call ended: its level is gone
   for (;;) {
@@ -351,8 +440,9 @@ int vkEnterLoop(unsigned long long flags) {
         rdgfll();
         lastRedraw = ptime();
       }
-      if (sh->interruptRequest || sh->userInterrupt) {
+      if ((sh->interruptRequest || sh->userInterrupt) && !reopensWhile()) {
         vkInterrupt();
+        interrupted = true;
         // A replay (loop or macro body) goes on where it stopped when the
         // host runs the loop again: the line just taken is replayed then,
         // and the replay state is not put back on the way out.
@@ -367,6 +457,7 @@ int vkEnterLoop(unsigned long long flags) {
       if (sh->recordHistory) {
         entry = appendHistory();
         ok = entry != nullptr;
+        if (ok) trim.after++;
       }
       // A page call out of time runs no further line.
       if (ok && pageOutOfTime()) ok = false;
@@ -379,6 +470,7 @@ int vkEnterLoop(unsigned long long flags) {
         if (entry) entry->failed = 1;
         sh->command = sh->wordPool;
       }
+      if (trimming && recordedBefore) trimHistory(trim);
     }
     if (!(macroMode && sh->levelDepth < s.levelDepth)) {
       freeTmpParrays(s.nTmpParrays);
@@ -387,7 +479,7 @@ int vkEnterLoop(unsigned long long flags) {
     if (!ok) applyErrorAction(recordedBefore);
   }
 
-  free(pool);
+  free(sh->wordPool);  // this level's pool, grown or not
   pageBudgetLeave();
   if (ownHistory) {
     if (sh->macrosCreated == 0) freeHistoryList(sh->historyFirst);
@@ -397,7 +489,10 @@ int vkEnterLoop(unsigned long long flags) {
   if (!macroMode && !keepReplay) sh->recordHistory = s.recordHistory;
   if (s.lWarn) s.lWarn->value = s.warnValue;
   if (s.lInfo) s.lInfo->value = s.infoValue;
-  sh->historyMark = s.historyMark;
+  // A replay the interrupt stopped goes on in the next loop: it ends at the
+  // newest line, which stays marked.
+  if (keepReplay && plain) keptReplay = {true, s.recordHistory, s.historyMark};
+  else sh->historyMark = s.historyMark;
   sh->deleteQuiet = s.deleteQuiet;
   // A loop that started the history keeps it: only a list that existed at
   // entry, or a loop's own list, is put back.
@@ -410,8 +505,11 @@ int vkEnterLoop(unsigned long long flags) {
     freeScratchChunks(s.nScratchChunks);
   }
   restoreWords(s);
+  stoppedByInterrupt = interrupted;
   return 1;
 }
+
+bool loopInterrupted() { return stoppedByInterrupt; }
 
 int embeddedStartup() {
   char* text = msncpy(VekEnv::cool.c_str(), -1);  // the input stack owns it

@@ -18,6 +18,9 @@ enum : unsigned long long {
 // up no further line runs and its page inputs are closed. Returns 1, or
 // 0 only when the loop's word pool could not be allocated.
 int vkEnterLoop(unsigned long long flags);
+// Whether the loop that ended last stopped for an interrupt; its input may
+// then go on in a new loop.
+bool loopInterrupted();
 
 struct S_HISTORY;
 // Frees a history list from first on, with the texts and token caches.

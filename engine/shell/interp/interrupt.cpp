@@ -155,6 +155,11 @@ void vk_pc_interrupt(int) {
   std::signal(SIGQUIT, vk_pc_interrupt);
 }
 
+void installConsoleInterrupts(bool interactive) {
+  std::signal(SIGQUIT, vk_pc_interrupt);
+  if (interactive) std::signal(SIGINT, vk_pc_interrupt);
+}
+
 void vkCrashExit(const char* reason) {
   if (!sh) return;
   sh->fpou = nullptr;  // back to the standard output

@@ -14,6 +14,12 @@ void vkInterrupt();
 // itself again for SIGQUIT.
 void vk_pc_interrupt(int signal);
 
+// The console's interrupt keys: the quit signal (Ctrl-backslash) always, and at an
+// interactive terminal also Ctrl-C's SIGINT, interrupt the running command
+// instead of ending the process. A script run from a file or a pipe still
+// ends on SIGINT.
+void installConsoleInterrupts(bool interactive);
+
 // Reports a fatal error with the current line and the crash file name,
 // marks the session log closed and calls the exit hook.
 void vkCrashExit(const char* reason);

@@ -30,8 +30,9 @@ char* unixArgument = nullptr;
 
 namespace {
 
-const int kMaxWords = 1998;         // words of one line
-const int kLine = VK_LINE_SIZE;     // workLine capacity, NUL included
+// The line being lexed lives in workLine, which the command-line reader
+// keeps larger than twice the command: substitutions may grow it so far.
+int lineCapacity() { return sh->workLineSize > 0 ? sh->workLineSize : VK_LINE_SIZE; }
 const char kNameEnds[] = " []{}:()=&^|+-*/<>,!~";  // end a token or $name
 
 
@@ -44,10 +45,10 @@ const char* arithText(long code) {
 
 
 // Replaces n bytes at position at of the line by the given text. Fails
-// (line unchanged) when the result would not be shorter than kLine.
+// (line unchanged) when the result would not fit workLine.
 bool spliceLine(char* line, int at, int n, const char* text, int textLength) {
   int length = (int)strlen(line);
-  if (length - n + textLength >= kLine) return false;
+  if (length - n + textLength >= lineCapacity()) return false;
   memmove(line + at + textLength, line + at + n, length - at - n + 1);
   memcpy(line + at, text, textLength);
   return true;
@@ -121,19 +122,19 @@ bool expandAlias(char* line, int start, int end, const S_ALIAS* alias, int* resu
     if (n == 0) {
       out += rest;
       dropRest = true;
-      if (start + (int)out.size() >= kLine)
+      if (start + (int)out.size() >= lineCapacity())
         return wrer("[509] too many aliases in  %s", sh->rawLine), false;
       continue;
     }
     int ws, we;
     if (!nthWord(rest.c_str(), 0, (int)n, &ws, &we)) continue;
     out.append(rest, ws, we - ws);
-    if (start + (int)out.size() >= kLine)
+    if (start + (int)out.size() >= lineCapacity())
       return wrer("[508] too many aliases in  %s", sh->rawLine), false;
     for (int k = ws; k < we; k++) rest[k] = ' ';  // blank the used word out
   }
   if (dropRest) rest = " ";
-  if (start + out.size() + rest.size() >= (size_t)kLine)
+  if (start + out.size() + rest.size() >= (size_t)lineCapacity())
     return wrer("[507] too many aliases in  %s", sh->rawLine), false;
   memcpy(line + start, out.data(), out.size());
   memcpy(line + start + out.size(), rest.c_str(), rest.size() + 1);
@@ -217,6 +218,7 @@ bool substituteAliasParens(char* line) {
 struct Lexer {
   S_CMWDTK* tokens;  // one per word, for the cache
   int count;
+  int capacity;      // of tokens
   bool parseSelections;
   bool inPiece;      // tokenising a parked $ piece: no further pieces
 };
@@ -225,10 +227,29 @@ bool shouldParseSelections(const char* line) {
   return sh->evaluating || (strncmp(line, "elseif", 6) == 0 && line[6] == ' ');
 }
 
+// Makes room for one more word: the loop level's pool and the token list
+// grow together. The words so far are linked in order, so their links are
+// set again after a move.
+bool roomForWord(Lexer& lx) {
+  if (lx.count < sh->wordPoolSize && lx.count < lx.capacity) return true;
+  int grown = (lx.count < sh->wordPoolSize ? sh->wordPoolSize : lx.count) * 2;
+  if (lx.count >= sh->wordPoolSize) {
+    if (!growWordPool(grown)) return false;
+  }
+  if (lx.count >= lx.capacity) {
+    S_CMWDTK* tokens = static_cast<S_CMWDTK*>(banew(sizeof(S_CMWDTK) * (size_t)grown));
+    if (!tokens) return false;
+    memcpy(tokens, lx.tokens, sizeof(S_CMWDTK) * (size_t)lx.count);
+    lx.tokens = tokens;
+    lx.capacity = grown;
+  }
+  return true;
+}
+
 S_CMWD* nextWord(Lexer& lx, const char* start, int length) {
-  if (lx.count >= kMaxWords) {
+  if (!roomForWord(lx)) {
     wrer("[514] too many words (>%d)...\" and he that increaseth knowledge "
-         "increaseth sorrow\"", kMaxWords + 1);
+         "increaseth sorrow\"", lx.count);
     return nullptr;
   }
   S_CMWD* w = &sh->wordPool[lx.count];
@@ -432,11 +453,26 @@ void storeCache(const Lexer& lx) {
 
 // ---- the two paths
 
+// Keeps workLine larger than twice a line of n characters, so that the
+// line and what substitutions add to it fit.
+bool roomInWorkLine(size_t n) {
+  if ((size_t)sh->workLineSize > 2 * n + 1) return true;
+  if (n > (size_t)INT_MAX / 2 - 2) return false;
+  char* work = NNEW0(char, 2 * n + 2);
+  if (!work) return false;
+  free(sh->workLine);
+  sh->workLine = work;
+  sh->workLineSize = (int)(2 * n + 2);
+  return true;
+}
+
 bool freshPath(bool* done) {
   char* line = sh->workLine;
   const char* raw = sh->rawLine ? sh->rawLine : "";
   while (*raw == ' ' || *raw == '\t') raw++;
-  size_t n = strnlen(raw, kLine - 2);
+  if (!roomInWorkLine(strlen(raw))) return false;
+  line = sh->workLine;
+  size_t n = strnlen(raw, (size_t)lineCapacity() - 2);
   for (size_t i = 0; i < n; i++) line[i] = raw[i] == '\t' ? ' ' : raw[i];
   line[n] = ' ';
   line[n + 1] = 0;
@@ -458,7 +494,8 @@ bool freshPath(bool* done) {
     return false;
   if (settingOn("l_bug")) wrou("'%s'\n", line);
   Lexer lx;
-  lx.tokens = static_cast<S_CMWDTK*>(banew(sizeof(S_CMWDTK) * kMaxWords));
+  lx.capacity = VK_WORD_POOL;
+  lx.tokens = static_cast<S_CMWDTK*>(banew(sizeof(S_CMWDTK) * (size_t)lx.capacity));
   if (!lx.tokens) return false;
   lx.count = 0;
   lx.parseSelections = shouldParseSelections(line);
@@ -512,9 +549,9 @@ bool replayWord(S_CMWD* w, S_CMWDTK& t, bool reclassify, bool parseSelections) {
 }
 
 bool replayPath(S_HITK* cache) {
-  if (cache->count > kMaxWords) return false;
+  if (cache->count > sh->wordPoolSize && !growWordPool(cache->count)) return false;
   sh->wordCount = cache->count;
-  size_t n = strnlen(cache->line, kLine - 1);
+  size_t n = strnlen(cache->line, (size_t)lineCapacity() - 1);
   memcpy(sh->workLine, cache->line, n);
   sh->workLine[n] = 0;
   bool reclassify = cache->generation != sh->nameGeneration;
@@ -971,6 +1008,28 @@ bool az_assign(const S_CMWD* word) {
   for (n = n->next; n; n = n->next)
     if (n->type == WD_ARITH && n->code == 9) return isAssignOp(n->next);
   return false;
+}
+
+bool growWordPool(int words) {
+  if (words <= sh->wordPoolSize) return true;
+  S_CMWD* old = sh->wordPool;
+  S_CMWD* pool = NNEW0(S_CMWD, words);
+  if (!pool) return false;
+  // Links, the command and the classified word point into the old pool.
+  auto moved = [&](S_CMWD* w) {
+    return w >= old && w < old + sh->wordPoolSize ? pool + (w - old) : w;
+  };
+  for (int i = 0; i < sh->wordPoolSize; i++) {
+    pool[i] = old[i];
+    pool[i].prev = moved(old[i].prev);
+    pool[i].next = moved(old[i].next);
+  }
+  sh->command = moved(sh->command);
+  sh->classifiedWord = moved(sh->classifiedWord);
+  free(old);
+  sh->wordPool = pool;
+  sh->wordPoolSize = words;
+  return true;
 }
 
 void freeTokenCache(S_HITK* cache) {

@@ -33,5 +33,8 @@ bool az_assign(const S_CMWD* word);
 
 // Frees a history entry's token cache (null is allowed).
 void freeTokenCache(S_HITK* cache);
+// Grows the loop level's word pool to hold the given number of words
+// (words and links move with it); false when no memory was left.
+bool growWordPool(int words);
 
 #endif

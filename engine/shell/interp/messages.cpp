@@ -141,6 +141,11 @@ void countError() {
 // commands do not come from the terminal.
 int keyDescriptor() { return sh->interactiveInput ? sh->ttyInput : 0; }
 
+// Whether a prompt can be answered: commands typed at the terminal, or, in
+// the console, a script run while its standard input is a terminal. A
+// script read from a file or a pipe without one takes the defaults.
+bool someoneToAsk() { return sh->interactiveInput || (sh->promptAtTerminal && isatty(0)); }
+
 // Terminal modes for one read; a descriptor that is no terminal is read
 // as it stands.
 struct TerminalMode {
@@ -709,9 +714,9 @@ int bclose(unsigned long long flags, const char* format, ...) {
 
 // ---- prompts ----
 
-// A prompt of commands that do not come from a terminal: nobody is there
-// to answer, and the input is the script's own, so the prompt takes the
-// default it offers and says so in one information line.
+// A prompt with nobody to answer (someoneToAsk): the input is the
+// script's own, so the prompt takes the default it offers and says so in
+// one information line.
 static void promptWithoutTerminal(const char* format, va_list args, const char* answer) {
   if (!logicalSetting("l_info", true)) return;
   char prompt[256];
@@ -727,7 +732,7 @@ int askStringv(const char* initial, const char* format, va_list args) {
   if (!sh) return 1;
   bool hidden = std::strncmp(format, "/p", 2) == 0;
   if (hidden) format += 2;
-  if (!sh->interactiveInput) {
+  if (!someoneToAsk()) {
     if (sh->wkinst) {
       std::strncpy(sh->wkinst, initial ? initial : "", static_cast<size_t>(sh->mnwkinst - 2));
       sh->wkinst[sh->mnwkinst - 2] = 0;
@@ -775,7 +780,7 @@ int askString_g(const char* initial, const char* format, ...) {
 
 int vkConfirm(int defaultYes, const char* format, ...) {
   if (!sh) return defaultYes ? 1 : 0;
-  if (!sh->interactiveInput) {
+  if (!someoneToAsk()) {
     va_list args;
     va_start(args, format);
     promptWithoutTerminal(format, args, defaultYes ? "y" : "n");

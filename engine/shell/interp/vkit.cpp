@@ -158,6 +158,7 @@ void readConfiguration() {
 bool allocateBuffers() {
   if (allocFailed(sh->aliases = NNEW0(S_ALIAS, VK_ALIASES))) return false;
   if (allocFailed(sh->wordPool = NNEW0(S_CMWD, VK_WORD_POOL))) return false;
+  sh->wordPoolSize = VK_WORD_POOL;
   if (allocFailed(sh->wkinst = NNEW0(char, VK_LINE_SIZE))) return false;
   sh->mnwkinst = VK_LINE_SIZE;
   sh->lewkinst = 0;

@@ -43,7 +43,7 @@ struct S_AK;
 
 // Fixed sizes of the shell's own stores and buffers.
 enum {
-  VK_WORD_POOL = 2000,     // words of one command line
+  VK_WORD_POOL = 2000,     // words of one command line, at first
   VK_LINE_SIZE = 1024,     // workLine, wkinst, lexSummary
   VK_ALIASES = 200,
   VK_DOLLAR_PIECES = 20,
@@ -54,7 +54,8 @@ enum {
 
 struct S_VKSHELL_ {
   // ---- command words
-  S_CMWD* wordPool;        // VK_WORD_POOL words of the current line
+  S_CMWD* wordPool;        // the words of the current line
+  int wordPoolSize;        // VK_WORD_POOL at first; a longer line grows it
   S_CMWD* command;         // first word of the command to switch on
   S_CMWD* classifiedWord;  // the word that vkfnwd fills
   int wordCount;
@@ -212,6 +213,7 @@ struct S_VKSHELL_ {
   unsigned char pagerStop;       // the user quit the pager with "q"
   unsigned char isTerminal;      // output goes to a terminal: paging may start
   unsigned char interactiveInput;  // commands come from the terminal
+  unsigned char promptAtTerminal;  // the console: a prompt of a script asks when standard input is a terminal
   unsigned char autoYes;         // answer yes to the next confirmation
   int termColumns;               // terminal size, 80 x 24 when unknown
   int termLines;

@@ -434,6 +434,41 @@ TEST_F(KivFdFiles, OpenFailureIsReported) {
   EXPECT_TRUE(writes.empty());
 }
 
+// A transfer that fails (here the full device) is no success: the write
+// that needed it, every later write and the close say so, with the
+// failure's errno.
+TEST_F(KivFdFiles, FailedTransfersAreReported) {
+  std::string small(100, 's'), big(9000, 'b');
+  {
+    KivOut out("/dev/full", 1);
+    ASSERT_TRUE(out.isOpen());
+    EXPECT_EQ(out.write(small.data(), 100), 100);  // only buffered yet
+    EXPECT_FALSE(out.failed());
+    EXPECT_FALSE(out.close());
+    EXPECT_TRUE(out.failed());
+    EXPECT_EQ(out.error(), ENOSPC);
+    EXPECT_EQ(out.write('x'), -1);
+  }
+  {
+    KivOut out("/dev/full", 1);
+    EXPECT_EQ(out.write(big.data(), 9000), -1);
+    EXPECT_EQ(out.write(small.data(), 100), -1);
+    EXPECT_FALSE(out.close());
+  }
+  {
+    // The buffer runs full: the write that flushes it fails.
+    KivOut out("/dev/full", 1);
+    std::string part(5000, 'p');
+    EXPECT_EQ(out.write(part.data(), 5000), 5000);
+    EXPECT_EQ(out.write(part.data(), 5000), -1);
+    EXPECT_EQ(out.error(), ENOSPC);
+  }
+  KivOut good(path("good.txt").c_str(), 1);
+  EXPECT_EQ(good.write("abc", 3), 3);
+  EXPECT_TRUE(good.close());
+  EXPECT_EQ(readFile("good.txt"), "abc");
+}
+
 TEST_F(KivFdFiles, CreatesWithMode0664AndTruncates) {
   writeFile("t.txt", "old content that is long");
   mode_t old = ::umask(0);

@@ -237,6 +237,23 @@ TEST_F(OutFileTest, ClosingMessagesAndUnknownCodes) {
   EXPECT_EQ(sh->fpou, out);
 }
 
+// A file whose bytes do not reach the disk (the full device) is no
+// success: the closing names the file and its failure and gives no name;
+// small and large texts alike, the output channel back either way.
+TEST_F(OutFileTest, AFailedWriteIsReportedAtTheClose) {
+  for (size_t size : {size_t(10), size_t(100000)}) {
+    build(cm_show, {st("/dev/full")});
+    ASSERT_NE(wr(WR_OPEN_NAMED, "/dev/full", ""), nullptr);
+    wrou("%s", std::string(size, 'x').c_str());
+    const char* closed = "";
+    const std::string said = errorsOf([&] { closed = wr(WR_CLOSE, "text", "the"); });
+    EXPECT_NE(said.find("[3180] could not write file  /dev/full"), std::string::npos) << size << said;
+    EXPECT_EQ(closed, nullptr) << size;
+    EXPECT_EQ(drain(out), "") << size;  // no success line
+    EXPECT_EQ(sh->fpou, out);
+  }
+}
+
 TEST_F(OutFileTest, ABadNameFallsBackToTheDefault) {
   std::string bad = "bad\001name";
   build(cm_show, {st(bad.c_str())});

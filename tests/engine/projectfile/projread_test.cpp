@@ -748,6 +748,40 @@ TEST_F(ProjReadTest, ALockThatCannotBeRemovedFailsTheRead) {
   EXPECT_EQ(value<S_VAII>("n", WD_INTEGER), nullptr);
 }
 
+// A lock file only for a project that opened: a missing or unreadable
+// file leaves none, and a read that fails after the open takes its own
+// lock away again.
+TEST_F(ProjReadTest, NoLockFileWithoutAnOpenedProject) {
+  struct Case {
+    const char* what;
+    const char* file;
+    std::string bytes;  // written first unless empty
+    mode_t mode;
+  } cases[] = {
+      {"missing", "gone.vkb", "", 0644},
+      {"unreadable", "closed.vkb", values().bytes(), 0000},
+      {"not a project", "text.vkb", "not a project file\n", 0644},
+  };
+  for (const Case& c : cases) {
+    const std::string path = home + "/" + c.file;
+    if (!c.bytes.empty()) {
+      testshell::writeFile(path, c.bytes);
+      ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+    }
+    // A process that may read anything (root) reads the unreadable one.
+    if (c.mode == 0 && access(path.c_str(), R_OK) == 0) continue;
+    unlockAllFiles();
+    run((std::string("read binary modify \"") + c.file + "\"\n").c_str());
+    EXPECT_NE(access((home + "/." + c.file + ".lock").c_str(), F_OK), 0) << c.what << printed << reported;
+    EXPECT_EQ(KivFileLock::LockedFiles.size(), 0) << c.what;
+  }
+  // The one that opens keeps its lock.
+  save("p.vkb", values());
+  run("read binary modify \"p.vkb\"\n");
+  EXPECT_EQ(access((home + "/.p.vkb.lock").c_str(), F_OK), 0) << printed << reported;
+  unlockAllFiles();
+}
+
 // The four kinds that keep their name: a record of another kind, or any
 // record read with "append", comes in under the name and the next free
 // number, and the variable there stays as it was.

@@ -181,6 +181,89 @@ TEST_F(ReaderTest, BackslashAtThePieceCutIsKept) {
   EXPECT_EQ(readAll(), (Pieces{line, "next"}));
 }
 
+// A line longer than the buffer means what it would mean if the buffer
+// were larger: blanks, quotes, backslashes and comments at the cut between
+// two pieces count as they do anywhere else in the line. Each case starts
+// with the 1024-byte buffer (1023 characters a piece); the line is read
+// from a source text and from a stream.
+TEST_F(ReaderTest, LinesAcrossThePieceCut) {
+  const size_t cut = 1023;  // characters in the first piece
+  auto a = [](size_t n) { return std::string(n, 'a'); };
+  struct Case {
+    const char* what;
+    std::string lines;  // the input
+    Pieces expected;
+  };
+  const Case cases[] = {
+      {"1023 characters", a(1023) + "\nnext\n", {a(1023), "next"}},
+      {"1024 characters", a(1024) + "\nnext\n", {a(1024), "next"}},
+      {"1025 characters", a(1025) + "\nnext\n", {a(1025), "next"}},
+      {"100000 characters", a(100000) + "\nnext\n", {a(100000), "next"}},
+      {"blank last in the piece", a(cut - 1) + " b\n", {a(cut - 1) + " b"}},
+      {"blank first in the next piece", a(cut) + " b\n", {a(cut) + " b"}},
+      {"blanks on both sides", a(cut - 2) + "    b\n", {a(cut - 2) + "    b"}},
+      {"trailing blanks of a long line", a(cut + 5) + "   \n", {a(cut + 5)}},
+      {"quote last in the piece, # quoted after it",
+       "say " + a(cut - 5) + "\" # quoted\" # comment\n", {"say " + a(cut - 5) + "\" # quoted\""}},
+      {"escaped quote across the cut",
+       "say \"" + a(cut - 6) + "\\\"# quoted\" # c\n", {"say \"" + a(cut - 6) + "\\\"# quoted\""}},
+      {"unclosed quote", "say \"" + a(cut + 10) + " # c\n", {"say \"" + a(cut + 10)}},
+      {"backslash last in the piece is text", a(cut - 1) + "\\bbb\nnext\n",
+       {a(cut - 1) + "\\bbb", "next"}},
+      {"backslash ending a long line continues it", a(cut) + "\\\n   more\nnext\n",
+       {a(cut) + "more", "next"}},
+      {"comment last in the piece", a(cut - 1) + "#" + std::string(5000, 'c') + "\nnext\n",
+       {a(cut - 1), "next"}},
+      {"comment first in the next piece", a(cut) + "#" + std::string(200000, 'c') + "\nnext\n",
+       {a(cut), "next"}},
+      {"a long line at the end of the input", a(3000), {a(3000)}},
+  };
+  for (const Case& c : cases) {
+    for (int stream = 0; stream < 2; stream++) {
+      ASSERT_NE(sh->wkinst = static_cast<char*>(realloc(sh->wkinst, 1024)), nullptr);
+      sh->mnwkinst = 1024;
+      if (stream) pushStream(c.lines);
+      else pushText(c.lines.c_str());
+      std::vector<std::string> got = readAll();
+      EXPECT_EQ(got, c.expected) << c.what << (stream ? " (stream)" : " (text)");
+      czcmfi();
+    }
+  }
+}
+
+// A long typed line is cut into its commands as a short one is.
+TEST_F(ReaderTest, LongTypedLine) {
+  std::string first = "a=" + std::string(3000, '1');
+  std::string typed = first + "; b=\"" + std::string(2000, ';') + "\"\n";
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    ssize_t k = write(fds[1], typed.data(), typed.size());
+    _exit(k == (ssize_t)typed.size() ? 0 : 1);
+  }
+  writers.push_back(child);
+  close(fds[1]);
+  int saved = dup(0);
+  ASSERT_EQ(dup2(fds[0], 0), 0);
+  close(fds[0]);
+  clearerr(stdin);
+  FILE* savedOut = sh->fpou;
+  sh->fpou = tmpfile();
+  sh->keyboardInput = 1;
+  EXPECT_EQ(rdcmll(), 'a');
+  EXPECT_EQ(std::string(sh->rawLine), first);
+  EXPECT_EQ(rdcmll(), ' ');
+  EXPECT_EQ(std::string(sh->rawLine), " b=\"" + std::string(2000, ';') + "\"");
+  sh->keyboardInput = 0;
+  fclose(sh->fpou);
+  sh->fpou = savedOut;
+  dup2(saved, 0);
+  close(saved);
+  clearerr(stdin);
+}
+
 TEST_F(ReaderTest, EmbeddedNeverReadsStandardInput) {
   ASSERT_EQ(sh->inputDepth, 0);
   ASSERT_EQ(sh->inputFile, stdin);

@@ -97,7 +97,8 @@ TEST_F(DaeSceneTest, UnitTurnAndNormals) {
 }
 
 // Every corner is its own point; a fourth index is ignored; a corner
-// outside its source skips its triangle with one warning; normals stay
+// outside its source skips its triangle with one warning (with no triangle
+// left the import fails); normals stay
 // three per point when a set has none.
 TEST_F(DaeSceneTest, CornersAndIndexBounds) {
   struct Case {
@@ -115,11 +116,17 @@ TEST_F(DaeSceneTest, CornersAndIndexBounds) {
     Doc d;
     d.sets = c.sets;
     const S_VAGROB* g = read(d);
+    EXPECT_EQ(reported.find("names a point outside its source") != std::string::npos, c.warned)
+        << c.sets[0].second << reported;
+    // Nothing left to show: the import fails.
+    if (c.triangles == 0) {
+      EXPECT_EQ(g, nullptr) << c.sets[0].second;
+      EXPECT_NE(reported.find(": it holds no triangles"), std::string::npos) << reported;
+      continue;
+    }
     ASSERT_NE(g, nullptr) << c.sets[0].second << reported;
     EXPECT_EQ(g->npoints, c.points) << c.sets[0].second;
     EXPECT_EQ(g->ntr, c.triangles) << c.sets[0].second;
-    EXPECT_EQ(reported.find("names a point outside its source") != std::string::npos, c.warned)
-        << c.sets[0].second << reported;
     for (int i = 0; i < 3 * g->ntr; i++) EXPECT_EQ(g->tr[i], i);
   }
   // A set without normals after one with them: zeros, parallel to the points.

@@ -83,8 +83,6 @@ TEST_F(VkDaeTest, CorpusAgainstThePeer) {
       {kCone, "unit_cone_red.dae", "python3-pykml", nullptr},
       // An instance_node; the reader goes by the exact extension.
       {std::string(kAssimp) + "teapot_instancenodes.DAE", "teapot.dae", "assimp-testmodels", nullptr},
-      {std::string(kAssimp) + "duck.dae", "duck.dae", "assimp-testmodels", " Info> Unhandled primitive: polylist. Skipped."},
-      {std::string(kAssimp) + "sphere.dae", "sphere.dae", "assimp-testmodels", " Info> Unhandled primitive: polylist. Skipped."},
   };
   for (const Case& c : cases) {
     const std::string path = copy(c.from, c.name, c.package);
@@ -138,6 +136,45 @@ TEST_F(VkDaeTest, RefusedDocumentsLeaveNoVariable) {
   // A path the opener cannot find: only its message.
   EXPECT_EQ(readGrob(home + "/nothere.dae"), nullptr);
   EXPECT_EQ(reported.find("unable to parse"), std::string::npos) << reported;
+}
+
+// A document that yields no triangle shows nothing: it fails, saying why
+// (the primitive kinds not read, or its end cut off), and leaves no
+// variable, also with the information lines off. One that yields
+// triangles besides a kind not read imports with a warning.
+TEST_F(VkDaeTest, DocumentsWithoutTrianglesFail) {
+  const std::string cube = testshell::readFile(std::string(kAssimp) + "cube_triangulate.dae");
+  ASSERT_FALSE(cube.empty()) << "install assimp-testmodels";
+  struct Case {
+    std::string name, from;
+    const char* why;
+  } cases[] = {
+      {"duck.dae", "duck.dae", "it holds no triangles: its polylist primitives are not read"},
+      {"strips.dae", "cube_tristrips.dae", "it holds no triangles: its tristrips primitives are not read"},
+      {"clips.dae", "library_animation_clips.dae", "it holds no triangles: its polygons primitives are not read"},
+      {"cameras.dae", "cameras.dae", "it holds no triangles"},
+      {"cut.dae", "", "the document ends before its </COLLADA> tag"},
+  };
+  for (int info = 1; info >= 0; info--) {
+    setLogical("l_info", static_cast<unsigned char>(info));
+    for (const Case& c : cases) {
+      const std::string path = c.from.empty() ? put(c.name, cube.substr(0, cube.size() / 2))
+                                              : copy(std::string(kAssimp) + c.from, c.name, "assimp-testmodels");
+      EXPECT_EQ(readGrob(path), nullptr) << c.name;
+      const std::string said = printed + reported;
+      EXPECT_NE(said.find("unable to parse " + path + ": " + c.why + "\n"), std::string::npos) << c.name << said;
+      EXPECT_EQ(said.find("parsed successfuly"), std::string::npos) << c.name << said;
+    }
+  }
+  setLogical("l_info", 1);
+  std::string mixed = cube;
+  mixed.insert(mixed.find("</triangles>") + 12, "<polylist count=\"0\" material=\"BlueSG\"></polylist>");
+  const std::string path = put("mixed.dae", mixed);
+  const S_VAGROB* g = readGrob(path);
+  ASSERT_NE(g, nullptr) << reported;
+  EXPECT_EQ(g->ntr, 12);
+  EXPECT_NE(reported.find(" Warning> " + path + ": its polylist primitives are not read"), std::string::npos)
+      << reported;
 }
 
 // The opener decodes a compressed document: it imports as the text.
@@ -283,6 +320,16 @@ TEST_F(VkDaeTest, PackageFailuresAndTextures) {
                        {"models/unit_cone_red.dae", cone}});
   EXPECT_EQ(readGrob(path), nullptr);
   EXPECT_NE(reported.find(" unable to read the content of models/x.dae file"), std::string::npos) << reported;
+  // A model that yields no triangle fails the import and says why.
+  const std::string duck = testshell::readFile(std::string(kAssimp) + "duck.dae");
+  ASSERT_FALSE(duck.empty()) << "install assimp-testmodels";
+  path = zip("d.kmz", {{"doc.kml", "<kml>" + model(1, "", "<Link><href>duck.dae</href></Link>") + "</kml>"},
+                       {"duck.dae", duck, true}});
+  EXPECT_EQ(readGrob(path), nullptr);
+  EXPECT_NE(reported.find(" unable to read the COLLADA models of " + path +
+                          ": it holds no triangles: its polylist primitives are not read"),
+            std::string::npos)
+      << reported;
   // Textures: through textures.txt, from the archive root with "../",
   // never from the disk beside the package.
   const std::string png = testsource::sourceDir() + "/tests/data/png/grey8.png";
@@ -308,6 +355,59 @@ TEST_F(VkDaeTest, PackageFailuresAndTextures) {
     EXPECT_EQ(t->texture.type == ImageTypePng, c.read) << c.texture;
     EXPECT_EQ(t->diffuse.rgba(), c.read ? 0xFFFFFFFFu : 0xFFA0A0A4u) << c.texture;
   }
+}
+
+// A member that claims more than maxFileSizeMb is refused with the same
+// message whether its archive states the size in the 32-bit field or, as a
+// ZIP64 archive does, in its extra field.
+TEST_F(VkDaeTest, OversizedMembersAreRefusedAlike) {
+  // The archive by hand: doc.kml, then models/m.dae whose directory entry
+  // claims the size given (its data are a few bytes, stored).
+  const char* script =
+      "import struct, sys, zlib\n"
+      "out, claim, zip64 = sys.argv[1], int(sys.argv[2]), sys.argv[3] == '1'\n"
+      "kml = b'<kml><Model><Link><href>models/m.dae</href></Link></Model></kml>'\n"
+      "members = [(b'doc.kml', kml, len(kml)), (b'models/m.dae', b'<COLLADA/>', claim)]\n"
+      "body, directory = b'', b''\n"
+      "for name, data, size in members:\n"
+      "    crc, offset, extra = zlib.crc32(data), len(body), b''\n"
+      "    usize, csize = size, len(data)\n"
+      "    if zip64 and size != len(data):\n"
+      "        extra = struct.pack('<HHQQ', 1, 16, size, len(data))\n"
+      "        usize = csize = 0xFFFFFFFF\n"
+      "    body += struct.pack('<IHHHHHIIIHH', 0x04034b50, 45, 0, 0, 0, 0, crc, len(data), len(data), len(name), 0)\n"
+      "    body += name + data\n"
+      "    directory += struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 45, 45, 0, 0, 0, 0, crc, csize, usize,\n"
+      "                             len(name), len(extra), 0, 0, 0, 0, offset) + name + extra\n"
+      "end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 2, 2, len(directory), len(body), 0)\n"
+      "open(out, 'wb').write(body + directory + end)\n";
+  testshell::writeFile(home + "/claim.py", script);
+  const struct {
+    const char* name;
+    long long claim;
+    bool zip64;
+    const char* mb;
+  } cases[] = {{"plain.kmz", 3000000000LL, false, "3000"}, {"zip64.kmz", 5000000000LL, true, "5000"}};
+  for (const auto& c : cases) {
+    const std::string path = home + "/" + c.name;
+    ASSERT_EQ(std::system(("/usr/bin/python3 " + home + "/claim.py " + path + " " + std::to_string(c.claim) + " " +
+                           (c.zip64 ? "1" : "0"))
+                              .c_str()),
+              0);
+    EXPECT_EQ(readGrob(path), nullptr) << c.name;
+    EXPECT_NE(reported.find(std::string("[3644] file 'models/m.dae' [") + c.mb +
+                            " Mb] is larger than the VEK maxFileSizeMb limit"),
+              std::string::npos)
+        << c.name << reported;
+  }
+  // A directory that does not fit its file is no archive, and says so.
+  const std::string cut = home + "/cut.kmz";
+  ASSERT_EQ(std::system(("/usr/bin/python3 " + home + "/claim.py " + cut + " 20 1").c_str()), 0);
+  std::string bytes = testshell::readFile(cut);
+  bytes.replace(bytes.find("PK\x01\x02") + 20, 4, "\xff\xff\xff\x7f");  // doc.kml's compressed size
+  testshell::writeFile(cut, bytes);
+  EXPECT_EQ(readGrob(cut), nullptr);
+  EXPECT_NE(reported.find(" unable to open " + cut + " file"), std::string::npos) << reported;
 }
 
 }  // namespace vkdae_test

@@ -217,6 +217,33 @@ TEST_F(MakeTest, CopyInsideOneDatabaseAndFromShellTable) {
   EXPECT_EQ(count("select count(*) from sqlite_master where name like 'shell_%'"), 0);
 }
 
+// A copy inside one database takes the source's conformations along, each
+// with its row under the row's new id (the source has a gap in its ids),
+// also when appending; a source whose key rows no longer pair with its rows
+// gets its keys made anew.
+TEST_F(MakeTest, CopyTakesTheConformations) {
+  const std::string smi = write("a.smi", "CCO a\nc1ccccc1 b\nCCN c\n");
+  make("\"" + smi + "\"", "src");
+  run(("connect dravex filename=\"" + file + "\" name=\"one\"\n").c_str());
+  run("build dravex \"src\" 1 conf\n");
+  run("x = Sql(\"delete from src where molid = 2\")\n"
+      "x = Sql(\"insert into src_conf (molid, confid, conf, energy) values (1, 1, 'c1', 1.5), (3, 1, 'c3a', 2.5), "
+      "(3, 2, 'c3b', 3.5)\")\n");
+  ASSERT_EQ(reported.find("Error>"), std::string::npos) << reported;
+  run("make dravex table input=\"src\" name=\"dst\"\n");
+  EXPECT_EQ(reported.find("Error>"), std::string::npos) << reported;
+  EXPECT_NE(printed.find(" Info> Dravex table 'dst' with 2 entries succesfully created.\n"), std::string::npos)
+      << printed;
+  const std::string pairs = "select d.A, c.conf, c.energy from dst_conf c join dst d using (molid) order by c.id";
+  EXPECT_EQ(pythonRows(file, pairs.c_str(), false), (std::vector<std::string>{"a|c1|1.5", "c|c3a|2.5", "c|c3b|3.5"}));
+  EXPECT_EQ(count("select count(*) from dst_key"), 2);
+  run("make dravex table input=\"src\" name=\"dst\" append\n");
+  EXPECT_EQ(reported.find("Error>"), std::string::npos) << reported;
+  EXPECT_EQ(pythonRows(file, pairs.c_str(), false),
+            (std::vector<std::string>{"a|c1|1.5", "c|c3a|2.5", "c|c3b|3.5", "a|c1|1.5", "c|c3a|2.5", "c|c3b|3.5"}));
+  EXPECT_EQ(count("select count(distinct molid) from dst_conf"), 4);
+}
+
 TEST_F(MakeTest, ErrorsAndTheOldTableKept) {
   const std::string smi = write("a.smi", "CCO a\nCCN b\n");
   make("\"" + smi + "\"", "t");

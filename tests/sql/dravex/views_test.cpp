@@ -437,6 +437,39 @@ TEST_F(ViewsTest, ModifyRemakesTheKeysOfAChangedChemical) {
   expectOneKeyRowPerCompound("nci");
 }
 
+// Cells the view cannot hold as their column's type (a text in an integer
+// or real column; here the integer column becomes a text column, where
+// the first text shows as 0) are shown as something else: the load says
+// so, and written back unchanged they keep what the database holds. A
+// cell the user changed is written; a refreshed view keeps the account.
+TEST_F(ViewsTest, ModifyKeepsTheCellsTheViewCannotHold) {
+  makeNci();
+  sql("create table t (id integer primary key autoincrement, n integer, r real, s varchar(10))");
+  sql("insert into t (n, r, s) values (5, 1.5, 'a'), ('abc', 'xyz', 'b'), (5000000000, 3, 'c'), ('12x', 2, 'd')");
+  run("load dravex table=\"t\" name=\"v\"\n");
+  ASSERT_EQ(reported.find("Error>"), std::string::npos) << reported;
+  EXPECT_NE(printed.find(" Warning> v cannot show some cells of 't' as their columns' types"), std::string::npos)
+      << printed;
+  VekTable t = table("v");
+  S_VATB* r = t.record();
+  const int n = t.columnIndex(KivString("n")), s = t.columnIndex(KivString("s"));
+  ASSERT_GE(n, 0);
+  ASSERT_GE(s, 0);
+  ASSERT_TRUE(VekTable::setVariantElement(r->tbty[n], r->tb[n], 3, KivVariant(static_cast<int64_t>(9)), false));
+  ASSERT_TRUE(VekTable::setVariantElement(r->tbty[s], r->tb[s], 1, KivVariant(KivString("B")), false));
+  run("modify dravex v all\n");
+  EXPECT_EQ(reported.find("Error>"), std::string::npos) << reported;
+  EXPECT_NE(printed.find(" Warning> 2 cells kept as the database holds them"), std::string::npos) << printed;
+  EXPECT_EQ(pythonRows(file, "select id, n, typeof(n), r, typeof(r), s from t order by id", false),
+            (Rows{"1|5|integer|1.5|real|a", "2|abc|text|xyz|text|B", "3|5000000000|integer|3.0|real|c",
+                  "4|9|integer|2.0|real|d"}));
+  sql("update t set n = 'def' where id = 1");
+  run("load dravex table v refresh\n");
+  run("modify dravex v all\n");
+  EXPECT_EQ(reported.find("Error>"), std::string::npos) << reported;
+  EXPECT_EQ(pythonRows(file, "select n from t where id <= 2 order by id", false), (Rows{"def", "abc"}));
+}
+
 // column= names the columns written; the key column and names the
 // database table lacks are left out without a message.
 TEST_F(ViewsTest, ModifyWritesTheNamedColumns) {

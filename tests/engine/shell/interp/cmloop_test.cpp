@@ -103,6 +103,56 @@ TEST_F(LoopTest, RestoresWordsAndFlagsOfTheCaller) {
   EXPECT_EQ(sh->recordHistory, 1);
 }
 
+// Lines far longer than the line buffer run whole: a long print, an
+// expression spread by blanks, and array constants of thousands of items,
+// also when a loop replays them.
+TEST_F(LoopTest, LongLinesRunWhole) {
+  std::string numbers, printed;
+  for (int i = 1; numbers.size() < 100000; i++) {
+    numbers += " " + std::to_string(i);
+    printed += std::to_string(i) + " ";
+  }
+  std::string items;
+  for (int i = 1; i <= 5000; i++) items += (i > 1 ? "," : "") + std::to_string(i);
+  std::string script = "print" + numbers + "\n" +
+                       "x = 1" + std::string(1100, ' ') + "+ 2\nprint x\n" +
+                       "I_a = {" + items + "}\nprint Nof(I_a) I_a[5000]\n" +
+                       "i = 0\nwhile (i < 2)\n  I_b = {" + items + "}\n  i = i + Nof(I_b) / 5000\nendwhile\n" +
+                       "print i\n";
+  EXPECT_EQ(runText(script.c_str()), 1);
+  EXPECT_EQ(errors(), "");
+  EXPECT_EQ(drain(out), printed + "\n3 \n5000 5000 \n2 \n");
+}
+
+// A long script's lines done outside every block leave the history but
+// the newest thousand, so that the script does not grow without bound;
+// what a later line needs stays (a macro's definition, a loop's lines
+// while it runs, the last line, whose failure the console's exit status
+// reports).
+TEST_F(LoopTest, ALongScriptKeepsABoundedHistory) {
+  auto entries = [] {
+    int n = 0;
+    for (const S_HISTORY* h = sh->historyFirst; h; h = h->next) n++;
+    return n;
+  };
+  const unsigned char ended = sh->terminalEnded;
+  sh->terminalEnded = 1;  // as the console runs a script
+  const int before = entries();
+  std::string script = "macro m\n  print \"in m\" y\nendmacro\n";
+  for (int i = 0; i < 5000; i++) script += "y = " + std::to_string(i) + "\n";
+  script += "i = 0\nwhile i < 3\n  i = i + 1\nendwhile\ngoto done\nprint \"skipped\"\ndone:\nm\nprint i\nfrobnicate\n";
+  EXPECT_EQ(runText(script.c_str()), 1);
+  errors();
+  EXPECT_EQ(drain(out), "in m 4999 \n3 \n");
+  const int kept = entries() - before;
+  EXPECT_GE(kept, 1000);
+  EXPECT_LE(kept, 1010);
+  ASSERT_NE(sh->historyCurrent, nullptr);
+  EXPECT_STREQ(sh->historyCurrent->text, "frobnicate");
+  EXPECT_EQ(sh->historyCurrent->failed, 1);
+  sh->terminalEnded = ended;
+}
+
 TEST_F(LoopTest, QuitEndsTheLoop) {
   EXPECT_EQ(runText("print 1\nquit 2\nprint 3\n"), 1);
   EXPECT_EQ(drain(out), "1 \n");

@@ -3,7 +3,8 @@
 // .out kept beside it (a script whose first line names "vkb --page" is run
 // as a page), leaves no file behind there, and docs/guide.md shows each
 // script and its output as they are: every ```vek block is one of the
-// scripts, and the ```out block after it that script's output.
+// scripts, and the ```out block after it that script's output. README
+// names folders that are there, and its console commands run.
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <sys/wait.h>
@@ -163,5 +164,84 @@ TEST(GuideDocument, ShowsEachScriptWithItsOutput) {
   }
   for (const auto& s : scripts) EXPECT_EQ(shown.count(s.second), 1u) << s.second << " is not shown in docs/guide.md";
 }
+
+// README's layout table names folders that are there: every folder of the
+// first column, and every sub-folder it names in the second (a word in
+// backquotes ending in "/"); so does the line of sql/ and learn/ below it.
+TEST(ReadmeDocument, NamesTheFoldersThatAreThere) {
+  const std::string top = testsource::sourceDir();
+  const std::string readme = readFile(top + "/README.md");
+  ASSERT_FALSE(readme.empty());
+  // The words in backquotes that end in "/".
+  auto folders = [](const std::string& text) {
+    std::vector<std::string> names;
+    for (size_t at = text.find('`'); at != std::string::npos;) {
+      const size_t end = text.find('`', at + 1);
+      if (end == std::string::npos) break;
+      const std::string word = text.substr(at + 1, end - at - 1);
+      if (!word.empty() && word.back() == '/' && word.find(' ') == std::string::npos) names.push_back(word);
+      at = text.find('`', end + 1);
+    }
+    return names;
+  };
+  std::istringstream in(readme);
+  std::string line;
+  int rows = 0, rooms = 0;
+  while (std::getline(in, line)) {
+    std::string parent;
+    std::string rest = line;
+    if (line.compare(0, 3, "| `") == 0) {
+      const size_t end = line.find('`', 3), bar = line.find('|', 1);
+      if (end == std::string::npos || bar == std::string::npos) continue;
+      parent = line.substr(3, end - 3);
+      if (parent.empty() || parent.back() != '/') continue;
+      EXPECT_TRUE(readable(top + "/" + parent)) << parent << " is named in README's layout table";
+      rest = line.substr(bar + 1);
+      rows++;
+    } else if (line.compare(0, 6, "`sql/`") != 0) {
+      continue;
+    }
+    for (const std::string& name : folders(rest)) {
+      if (parent.empty() || name == "sql/" || name == "learn/") {
+        parent = name;  // the line below the table names each folder first
+        continue;
+      }
+      EXPECT_TRUE(readable(top + "/" + parent + name)) << parent << name << " is named in README";
+      rooms++;
+    }
+  }
+  EXPECT_GE(rows, 15);
+  EXPECT_GE(rooms, 20);
+}
+
+#ifdef VKB_CONSOLE
+// README's console commands run as written, from the source folder, and
+// the display module it names lies beside the console.
+TEST(ReadmeDocument, ConsoleCommandsRun) {
+  const std::string top = testsource::sourceDir();
+  const std::string readme = readFile(top + "/README.md");
+  std::istringstream in(readme);
+  std::string line;
+  int ran = 0;
+  while (std::getline(in, line)) {
+    if (line.compare(0, 14, "    build/vkb ") != 0) continue;
+    std::string command = line.substr(4);
+    command = command.substr(0, command.find('#'));
+    command.replace(0, 9, std::string("'") + VKB_CONSOLE + "'");
+    const std::string full = "cd '" + top + "' && " + command + " < /dev/null > /dev/null 2>&1";
+    EXPECT_EQ(std::system(full.c_str()), 0) << line;
+    ran++;
+  }
+  EXPECT_GE(ran, 1);
+  const std::string console = VKB_CONSOLE;
+  const std::string dir = console.substr(0, console.rfind('/'));
+  EXPECT_NE(readme.find("build/vkb-display.so"), std::string::npos);
+  EXPECT_TRUE(readable(dir + "/vkb-display.so")) << dir;
+  for (const char* option : {" --help", " --version"}) {
+    EXPECT_NE(readme.find(std::string(option + 1) + "`"), std::string::npos) << option;
+    EXPECT_EQ(std::system(("'" + console + "'" + option + " > /dev/null 2>&1").c_str()), 0) << option;
+  }
+}
+#endif
 
 }  // namespace guide_test

@@ -138,7 +138,7 @@ protected:
   static ssize_t writeHook(void* cookie, const char* data, size_t n) {
     std::string* text = static_cast<std::string*>(cookie);
     text->append(data, n);
-    if (std::string(data, n).find("INTERRUPT") != std::string::npos) vk_pc_interrupt(0);
+    if (std::string(data, n).find(trigger) != std::string::npos) vk_pc_interrupt(0);
     return static_cast<ssize_t>(n);
   }
   void SetUp() override {
@@ -172,7 +172,10 @@ protected:
   }
   FILE* hooked = nullptr;
   std::string text;
+  static std::string trigger;  // printed, it interrupts
 };
+
+std::string ScriptInterruptTest::trigger = "INTERRUPT";
 
 // The loop stops after the interrupt; run again, it goes on replaying the
 // macro body after the loop that the interrupt left.
@@ -211,6 +214,47 @@ TEST_F(ScriptInterruptTest, BackToTheTopEndsNestedCalls) {
       "print \"top\"\n");
   EXPECT_EQ(printed, "1 \nINTERRUPT \ntop \n") << reported;
   EXPECT_EQ(sh->levelDepth, 0);
+}
+
+// A loop outside any macro, interrupted on each of its lines in turn: on
+// the body's line, on the line the loop jumps back to, on its end line.
+// The loop ends, and the script goes on after it.
+TEST_F(ScriptInterruptTest, LoopOutsideAMacroEndsWhereverItIsInterrupted) {
+  const struct {
+    int action;
+    const char* script;
+  } cases[] = {
+      {1, "i = 0\nwhile i < 5\n  i = i + 1\n  print i\n  if i == 2 then\n    print \"INTERRUPT\"\n"
+          "  endif\nendwhile\nprint \"after\" i\n"},
+      {1, "i = 0\nwhile i < 5\n  i = i + 1\n  print i\n  if i == 2 then\n    print \"INTERRUPT\"\n"
+          "  endif\n  if i == 2 then\n    print \"rest of the body\"\n  endif\nendwhile\n"
+          "print \"after\" i\n"},
+      {0, "i = 0\nwhile i < 5\n  i = i + 1\n  print i\n  if i == 2 then\n    print \"INTERRUPT\"\n"
+          "  endif\nendwhile\nprint \"after\" i\n"},
+      {4, "for i = 1, 5\n  print i\n  if i == 2 then\n    print \"INTERRUPT\"\n  endif\nendfor\n"
+          "print \"after\" i\n"},
+  };
+  for (const auto& c : cases) {
+    setAction(c.action);
+    std::string printed = runScript(c.script);
+    EXPECT_EQ(printed, "1 \n2 \nINTERRUPT \nafter 2 \n") << c.script << reported;
+    EXPECT_EQ(sh->levelDepth, 0) << c.script;
+    EXPECT_EQ(sh->recordHistory, 1) << c.script;
+    while (sh->inputDepth > 0) czcmfi();
+  }
+}
+
+// The request comes as the loop's end jumps back: the next line is the
+// while line, which opens the loop again. The loop still ends.
+TEST_F(ScriptInterruptTest, InterruptAsTheLoopGoesBack) {
+  setAction(1);
+  trigger = "RAW LINE: \"endwhile\"";  // the line debugging output
+  std::string printed = runScript(
+      "i = 0\nl_bug = yes\nwhile i < 5\n  i = i + 1\nendwhile\nl_bug = no\nprint \"after\" i\n");
+  trigger = "INTERRUPT";
+  EXPECT_NE(printed.find("after 1 \n"), std::string::npos) << printed;
+  EXPECT_EQ(sh->levelDepth, 0);
+  EXPECT_EQ(sh->recordHistory, 1);
 }
 
 TEST(InterruptVersion, NumbersAndTexts) {

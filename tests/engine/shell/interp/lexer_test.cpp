@@ -1,5 +1,5 @@
 // Tests of the command lexer: word types and codes of typical lines, alias
-// and $ substitution, array constants, parked $ pieces, the word limit and
+// and $ substitution, array constants, parked $ pieces, lines of many words and
 // the replay of lines from their token cache.
 #include "engine/shell/interp/lexer.h"
 
@@ -405,13 +405,30 @@ TEST_F(LexerTest, LongValuesAreParkedAsPieces) {
   EXPECT_NE(failure(line.c_str()).find("[535] too many $variables to substitute (>20)"), std::string::npos);
 }
 
-TEST_F(LexerTest, WordLimit) {
+// A line of more words than the first pool holds grows the pool: every
+// word is there, linked in order, and a replay from the cache gives them
+// again.
+TEST_F(LexerTest, LongLinesGrowTheWordPool) {
   string("p", std::string(990, '('));
-  // 2971 words
-  EXPECT_NE(failure("print $p $p $p").find("[514] too many words (>1999)"), std::string::npos);
   sh->evaluating = 1;
-  ASSERT_EQ(lex("print $p $p"), 1) << errors();  // 1981 words fit
-  EXPECT_EQ(sh->wordCount, 1981);
+  ASSERT_EQ(lex("print $p $p $p"), 1) << errors();
+  ASSERT_EQ(sh->wordCount, 2971);
+  EXPECT_GE(sh->wordPoolSize, 2971);
+  std::vector<Word> fresh = words();
+  ASSERT_EQ(fresh.size(), 2971u);
+  EXPECT_EQ(fresh.back(), (Word{WD_ARITH, 6}));
+  EXPECT_EQ(word(2970)->prev, word(2969));
+
+  std::string array = "a = {";
+  for (int i = 0; i < 5000; i++) array += (i ? "," : "") + std::to_string(i);
+  array += "}";
+  ASSERT_EQ(lex(array.c_str()), 1) << errors();
+  S_CMWD* constant = word(2);
+  ASSERT_EQ(constant->type, WD_INTCONST + 6);
+  EXPECT_EQ(constant->code, 5000);
+  EXPECT_EQ(static_cast<S_VAIIAY*>(constant->value)->pt[4999], 4999);
+  ASSERT_EQ(relex(""), 1) << errors();  // from the token cache
+  EXPECT_EQ(word(2)->code, 5000);
 }
 
 // ---- replay from the token cache
