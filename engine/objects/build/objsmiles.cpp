@@ -21,6 +21,7 @@
 #include "engine/forcefield/energy/forcefield_services.h"  // S_BSTY
 #include "engine/objects/build/objnames.h"
 #include "engine/objects/build/reslib.h"                  // qfm2st
+#include "engine/objects/build/smilesstereo.h"            // markInOrder
 #include "engine/objects/model/selslots.h"                // isVirtual
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
@@ -371,15 +372,18 @@ struct Writer {
     }
     mark(atom) = 0;
     S_AT* parent = atom->vk->parent;
+    const size_t first = kids.size();
     Scan s = scanBonds(atom, mask, form, kids, [](const S_AT* h) { return markOf(h) != 0; });
     bool aromatic = s.aromatic >= 2;
     hcount += s.hcount;
-    if (!start && parent && selected(parent, mask) && !isVirtual(parent))
-      smilesBond(form.orderOf(atom, parent, treeOrder(atom)), aromatic, hcount, charge);
+    const bool from = !start && parent && selected(parent, mask) && !isVirtual(parent);
+    if (from) smilesBond(form.orderOf(atom, parent, treeOrder(atom)), aromatic, hcount, charge);
     int chiral = static_cast<int>(atom->stereo & 3u);
     const char* n = atom->name;
     if (chiral == 1 || chiral == 2 || charge || hcount) {
-      if (!hcount && charge)
+      // A centre's hydrogens are part of its mark: written even when they
+      // are not selected.
+      if (!hcount && (charge || chiral == 1 || chiral == 2))
         for (int k = 0; atom->nb && atom->nb[k]; k++)
           if (atom->nb[k] != parent && isHydrogen(atom->nb[k])) hcount++;
       out += '[';
@@ -391,6 +395,7 @@ struct Writer {
       } else {
         out += static_cast<char>(std::toupper(static_cast<unsigned char>(n[0])));
       }
+      if (chiral == 1 || chiral == 2) chiral = writtenMark(atom, from ? parent : nullptr, hcount, first, s.main);
       if (chiral == 1) out += '@';
       else if (chiral == 2) out += "@@";
       hydrogenCount(out, hcount);
@@ -427,6 +432,28 @@ struct Writer {
     if (!smilesRings(atom, aromatic, hcount, charge)) return 0;
     *result = s;
     return 1;
+  }
+
+  // The mark of a centre for the order it is written in: the atom it is
+  // reached from, its hydrogen, its ring partners, its branches, its
+  // continuation. The mark as kept when that order is not all of its
+  // neighbours.
+  int writtenMark(const S_AT* atom, const S_AT* from, int hcount, size_t first, const S_AT* main) const {
+    std::vector<const S_AT*> order;
+    if (from) order.push_back(from);
+    if (hcount == 1) {
+      const S_AT* h = nullptr;
+      for (int k = 0; atom->nb && atom->nb[k]; k++)
+        if (isHydrogen(atom->nb[k]) && atom->nb[k] != from) h = atom->nb[k];
+      order.push_back(h);
+    }
+    for (int k = 0; atom->vk->c2 && atom->vk->c2[k]; k++)
+      if (selected(atom->vk->c2[k], mask) && !isVirtual(atom->vk->c2[k])) order.push_back(atom->vk->c2[k]);
+    for (size_t i = first; i < kids.size(); i++) order.push_back(kids[i]);
+    if (main) order.push_back(main);
+    // A lone pair stands where a hydrogen would.
+    if (order.size() == 3 && hcount == 0) order.insert(order.begin() + (from ? 1 : 0), nullptr);
+    return markInOrder(atom, order);
   }
 
   int smilesRings(S_AT* atom, bool aromatic, int hcount, int charge) {
