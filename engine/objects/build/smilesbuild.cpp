@@ -93,7 +93,7 @@ struct Token {
 
 enum { kHydrogen = -1, kOpenRing = -2 };
 // Rounds of mending the stereo after the settling minimisation.
-const int kStereoRounds = 4;
+const int kStereoRounds = 6;
 
 struct Closure {
   int open, close;         // tokens
@@ -851,8 +851,9 @@ S_AT* bracketHydrogen(const Build& b, const Token& t) {
 }
 
 // A centre of the text with its neighbours in written order; false when
-// it has not four of them (a lone pair counts as the fourth, standing
-// where an implicit hydrogen would).
+// it has not four of them. A lone pair counts as the fourth: second, as
+// the hydrogen of an atom written after its neighbour would stand (also
+// at the first atom, where a hydrogen would come first).
 bool askedCentre(const Build& b, const Token& t, StereoCentre* c) {
   c->atom = t.atom;
   c->mark = t.chiral;
@@ -861,7 +862,7 @@ bool askedCentre(const Build& b, const Token& t, StereoCentre* c) {
     else if (k == kHydrogen) c->order.push_back(bracketHydrogen(b, t));
     else return false;
   }
-  if (c->order.size() == 3) c->order.insert(c->order.begin() + (t.parent >= 0 ? 1 : 0), nullptr);
+  if (c->order.size() == 3) c->order.insert(c->order.begin() + 1, nullptr);
   return c->order.size() == 4;
 }
 
@@ -918,10 +919,20 @@ StereoAsked askedStereo(const Build& b) {
 // the text asks for. A round mends every centre and bond it finds wrong;
 // the restraint on the marks keeps the ones already right.
 int settleStereo(Build& b, const StereoAsked& asked) {
-  for (int round = 0; round < kStereoRounds && wrongStereo(asked); round++) {
-    if (!mendStereo(b.ob, asked)) break;
+  int last = 0;
+  for (int round = 0; round < kStereoRounds; round++) {
+    const int wrong = wrongStereo(asked);
+    if (!wrong) return 1;
+    // A round that mended nothing for good has met centres that only
+    // turn together.
+    if (!mendStereo(b.ob, asked, round > 0 && wrong >= last, false)) break;
+    last = wrong;
     if (!fromPositions(b.ob) || !minimizeCartesian(b.ob)) return 0;
   }
+  // What the minimiser still turns back (a centre hanging from a linear
+  // atom, whose torsions it cannot tell apart) is turned once more by
+  // moves that leave the settled bonds and angles as they are.
+  if (wrongStereo(asked) && mendStereo(b.ob, asked, false, true) && !fromPositions(b.ob)) return 0;
   return 1;
 }
 
@@ -1085,9 +1096,15 @@ int buildObject(Build& b) {
   }
   marksInBondOrder(asked);
   if (!shake(b.ob, 0.05)) return 0;
+  // The restraint on the marks holds a centre in its well but cannot
+  // carry it out of the wrong one: the first geometry is mended before
+  // the minimisation starts.
+  if (mendStereo(b.ob, asked, false, false) && !fromPositions(b.ob)) return 0;
   if (!chemistry(b.ob) || !minimizeCartesian(b.ob)) return 0;
-  if (!settleStereo(b, asked)) return 0;
-  return finish(b);
+  if (!settleStereo(b, asked) || !finish(b)) return 0;
+  // Every centre keeps its mark, in the order of the final bond lists.
+  marksInBondOrder(asked);
+  return 1;
 }
 
 }  // namespace smilesbuild

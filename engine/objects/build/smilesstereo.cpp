@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/objects/model/selslots.h"  // isVirtual
+#include "engine/objects/model/selslots.h"  // isVirtual, obFirstAtom
 
 namespace smilesstereo {
 
@@ -39,14 +39,6 @@ std::vector<S_AT*> neighbours(const S_AT* a) {
   for (S_AT** p = a->nb; p && *p; p++)
     if (!isVirtual(*p)) out.push_back(*p);
   return out;
-}
-
-// Where a lone pair of the centre points: away from its other neighbours.
-V3 lonePair(const S_AT* centre, const std::vector<S_AT*>& order) {
-  V3 s;
-  for (const S_AT* n : order)
-    if (n) s = s + unit(at(n) - at(centre));
-  return at(centre) - s;
 }
 
 int sign(double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
@@ -91,22 +83,28 @@ void reflect(const std::vector<S_AT*>& atoms, V3 o, V3 n) {
   for (S_AT* a : atoms) put(a, at(a) + (-2.0 * dot(at(a) - o, k)) * k);
 }
 
-// A wrong centre: two substituents off rings change places, or the one
-// substituent off the rings and the centre go through the plane of the
-// ring neighbours. False when every bond of the centre is a ring bond.
-bool mendCentre(const StereoCentre& c) {
+// A wrong centre: two substituents off rings change places, or (unless
+// only rigid moves are asked) the one substituent off the rings and the
+// centre go through the plane of the ring neighbours. False when no move
+// is left.
+bool mendCentre(const StereoCentre& c, bool rigid) {
   S_AT* x = c.atom;
   std::vector<S_AT*> free, ring;
   for (S_AT* n : neighbours(x)) (ringBond(x, n) ? ring : free).push_back(n);
   if (free.size() >= 2) {
-    // The two smallest groups move.
+    // The two smallest groups move, the one of the tree parent (which
+    // holds the anchor of the molecule) only when no other is left.
     std::vector<std::vector<S_AT*>> groups;
     for (S_AT* n : free) groups.push_back(side(n, x));
+    auto weight = [&](size_t k) {
+      const bool parent = x->vk && free[k] == x->vk->parent;
+      return groups[k].size() + (parent ? 1000000u : 0u);
+    };
     size_t i = 0, j = 1;
-    if (groups[j].size() < groups[i].size()) std::swap(i, j);
+    if (weight(j) < weight(i)) std::swap(i, j);
     for (size_t k = 2; k < groups.size(); k++) {
-      if (groups[k].size() < groups[i].size()) j = i, i = k;
-      else if (groups[k].size() < groups[j].size()) j = k;
+      if (weight(k) < weight(i)) j = i, i = k;
+      else if (weight(k) < weight(j)) j = k;
     }
     const V3 axis = unit(at(free[i]) - at(x)) + unit(at(free[j]) - at(x));
     std::vector<S_AT*> moving = groups[i];
@@ -114,6 +112,7 @@ bool mendCentre(const StereoCentre& c) {
     halfTurn(moving, at(x), axis);
     return true;
   }
+  if (rigid) return false;
   if (free.size() == 1 && ring.size() == 3) {
     const V3 o = at(ring[0]);
     const V3 n = cross(at(ring[1]) - o, at(ring[2]) - o);
@@ -133,13 +132,15 @@ bool mendCentre(const StereoCentre& c) {
 }
 
 // A wrong double bond: the half of the molecule on one side of it turns
-// about it; in a ring the substituents of one end change places.
-bool mendBond(const StereoBond& b) {
+// about it; in a ring (unless only rigid moves are asked) the
+// substituents of one end change places.
+bool mendBond(const StereoBond& b, bool rigid) {
   if (!ringBond(b.x, b.y)) {
     std::vector<S_AT*> a = side(b.x, b.y), c = side(b.y, b.x);
     halfTurn(a.size() < c.size() ? a : c, at(b.x), at(b.y) - at(b.x));
     return true;
   }
+  if (rigid) return false;
   for (int end = 0; end < 2; end++) {
     S_AT* e = end ? b.y : b.x;
     S_AT* o = end ? b.x : b.y;
@@ -210,8 +211,23 @@ int volumeSign(uint32_t stereo) {
 int orderSign(const S_AT* centre, const std::vector<S_AT*>& order) {
   using namespace smilesstereo;
   if (order.size() < 4) return 0;
+  // With a hydrogen or a lone pair the three other neighbours tell the
+  // chirality, seen from the centre (a hydrogen folded onto another
+  // neighbour leaves them as they are); the sign alternates with the
+  // place of the one left out.
+  int out = -1;
+  for (int i = 0; i < 4; i++)
+    if (!order[static_cast<size_t>(i)] || order[static_cast<size_t>(i)]->name[0] == 'h') out = i;
+  if (out >= 0) {
+    const V3 x = at(centre);
+    V3 p[3];
+    int k = 0;
+    for (int i = 0; i < 4; i++)
+      if (i != out) p[k++] = order[static_cast<size_t>(i)] ? at(order[static_cast<size_t>(i)]) - x : V3{};
+    return sign(dot(p[0], cross(p[1], p[2]))) * (out % 2 ? -1 : 1);
+  }
   V3 p[4];
-  for (int i = 0; i < 4; i++) p[i] = order[i] ? at(order[i]) : lonePair(centre, order);
+  for (int i = 0; i < 4; i++) p[i] = at(order[static_cast<size_t>(i)]);
   return sign(dot(p[1] - p[0], cross(p[2] - p[0], p[3] - p[0])));
 }
 
@@ -254,12 +270,21 @@ int wrongStereo(const StereoAsked& asked) {
   return n;
 }
 
-int mendStereo(S_OB*, const StereoAsked& asked) {
+int mendStereo(S_OB* ob, const StereoAsked& asked, bool mirror, bool rigid) {
   using namespace smilesstereo;
   int n = 0;
+  // Centres that come out wrong together (the bridgeheads of a bicycle)
+  // cannot be mended one by one: when most are wrong, or when mending one
+  // by one gets nowhere, the mirror image is mended instead.
+  size_t wrong = 0;
+  for (const StereoCentre& c : asked.centres) wrong += !centreRight(c);
+  if (mirror || 2 * wrong > asked.centres.size()) {
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next) a->x = -a->x;
+    n++;
+  }
   for (const StereoBond& b : asked.bonds)
-    if (!bondRight(b) && mendBond(b)) n++;
+    if (!bondRight(b) && mendBond(b, rigid)) n++;
   for (const StereoCentre& c : asked.centres)
-    if (!centreRight(c) && mendCentre(c)) n++;
+    if (!centreRight(c) && mendCentre(c, rigid)) n++;
   return n;
 }

@@ -29,8 +29,10 @@ struct StereoAsked {
   std::vector<StereoBond> bonds;
 };
 
-// +1 or -1: the sign of the volume the first three of four points span
-// from the centre's point of view ("@" of the order is -1); 0 when flat.
+// +1 or -1: the chirality of the neighbours in the given order ("@" is
+// -1): the sign of the volume the first three span from the fourth, or
+// with a hydrogen or a lone pair (a null entry) of the volume the three
+// others span from the centre; 0 when flat.
 int orderSign(const S_AT* centre, const std::vector<S_AT*>& order);
 
 // Whether the coordinates of the centre and of the bond give what the
@@ -48,8 +50,12 @@ void marksInBondOrder(const StereoAsked& asked);
 int markInOrder(const S_AT* atom, const std::vector<const S_AT*>& written);
 
 // Moves the atoms of the centres and bonds that came out wrong so that
-// they come out right; the number moved.
-int mendStereo(S_OB* ob, const StereoAsked& asked);
+// they come out right, after mirroring the whole object when most
+// centres are wrong or mirror is asked; the number of moves. With rigid
+// only the moves that keep every bond length and angle are made (the
+// mirror, groups turned about an axis through the centre or the double
+// bond).
+int mendStereo(S_OB* ob, const StereoAsked& asked, bool mirror, bool rigid);
 
 // The number of centres and bonds that are not as asked.
 int wrongStereo(const StereoAsked& asked);
