@@ -16,9 +16,13 @@ bool convertible(int e) {
 
 // An atom that gives two electrons and so takes no ring double bond.
 // A nitrogen with one hydrogen, as an atom or written in its bracket
-// (hStored 2: count plus one), donates its pair; charged [nH+] does not.
+// (hStored 2: count plus one), donates its pair.
 bool donor(const S_KIV_AT& a) {
   int e = a.element();
+  // A ring anion ([n-] of an azolate, [c-]) gives its pair; a ring cation
+  // ([nH+], [n+]) takes a double bond whatever the perception marked.
+  if ((e == EL_N || e == EL_C) && a.common.charge < 0) return true;
+  if (e == EL_N && a.common.charge > 0) return false;
   bool writtenH = a.nHNbr == 0 && a.hStored == 2 && a.common.charge == 0;
   return (a.flags & AT_ARO_DONOR) || e == EL_O || e == EL_S ||
          (e == EL_N && (a.nHNbr == 1 || writtenH));

@@ -225,7 +225,7 @@ TEST_F(SmilesStereoTest, WrittenSmilesReadBackToTheText) {
 // (0 String of the object, 1 Smiles of the object, 2 Smiles of the
 // chemical), with the reason.
 const char* const kSharedCharge = "the charge the object shares over the group's atoms is lost";
-const char* const kAzoleKekule = "the Kekule form of the charged azole takes a hydrogen too many";
+const char* const kAzoleKekule = "the Kekule form of the azolate takes a hydrogen too many";
 const std::map<std::pair<std::string, int>, const char*> kChargedMisses = {
     {{"CC(N)=[NH2+]", 1}, kSharedCharge},
     {{"NC(=[NH2+])c1ccccc1", 1}, kSharedCharge},
@@ -239,7 +239,6 @@ const std::map<std::pair<std::string, int>, const char*> kChargedMisses = {
     {{"c1ccc2[n-]cnc2c1", 1}, kSharedCharge},
     {{"c1ccc2[n-]ncc2c1", 1}, kSharedCharge},
     {{"Cn1cc(NC=O)cc1C(=O)Nc1cc(C(=O)Nc2cc(C(=O)NCCC(N)=[NH2+])n(C)c2)n(C)c1", 1}, kSharedCharge},
-    {{"Cc1c[nH+]c[nH]1", 2}, kAzoleKekule},
     {{"Cc1nn[n-]n1", 2}, kAzoleKekule},
     {{"Cc1nc[n-]n1", 2}, kAzoleKekule},
     {{"c1cn[n-]n1", 2}, kAzoleKekule},
