@@ -19,10 +19,12 @@ bool convertible(int e) {
 // (hStored 2: count plus one), donates its pair.
 bool donor(const S_KIV_AT& a) {
   int e = a.element();
-  // A ring anion ([n-] of an azolate, [c-]) gives its pair; a ring cation
-  // ([nH+], [n+]) takes a double bond whatever the perception marked.
+  // A ring anion ([n-] of an azolate, [c-], or its share of the charge)
+  // gives its pair; a ring cation ([nH+], [n+], a whole charge: the halves
+  // of an imidazolium's shared charge decide nothing) takes a double bond
+  // whatever the perception marked.
   if ((e == EL_N || e == EL_C) && a.common.charge < 0) return true;
-  if (e == EL_N && a.common.charge > 0) return false;
+  if (e == EL_N && a.common.charge >= 12) return false;
   bool writtenH = a.nHNbr == 0 && a.hStored == 2 && a.common.charge == 0;
   return (a.flags & AT_ARO_DONOR) || e == EL_O || e == EL_S ||
          (e == EL_N && (a.nHNbr == 1 || writtenH));

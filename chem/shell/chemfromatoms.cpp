@@ -14,6 +14,7 @@
 #include "chem/model/elements.h"
 #include "engine/forcefield/energy/elements.h"  // fnMendel
 #include "engine/objects/build/objnames.h"      // atst_op
+#include "engine/objects/build/objsmiles.h"     // objectGroupForms
 #include "engine/objects/commands/bondtype.h"   // bondNibble, bondType
 #include "engine/objects/model/atomextra.h"     // atom_exlabel
 #include "engine/objects/model/objtree.h"
@@ -163,6 +164,7 @@ const Chemical* groupPatterns() {
 void normaliseGroups(ChemicalData* c, unsigned long long flags) {
   if (!(flags & (CF_QUERY | CF_EXPLICIT_GROUPS))) {
     c->replaceAfterVek();
+    objectGroupForms(c);
     return;
   }
   const Chemical* p = groupPatterns();

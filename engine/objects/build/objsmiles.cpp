@@ -211,7 +211,7 @@ void groupForm(S_OB* ob, uint32_t mask, GroupForm& form) {
   std::map<std::pair<int, int>, int> types;
   for (int k = 0; k < c->nBonds(); k++) types[{c->bond(k).atomA, c->bond(k).atomB}] = c->bond(k).type;
   c->replaceAfterVek();
-  for (const auto& r : objectForms()) c->replaceExact(r.first, r.second, MT_STRICT_BONDS, false);
+  objectGroupForms(c.data());
   for (size_t i = 0; i < atoms.size(); i++) {
     const int q = c->atom(static_cast<int>(i)).common.charge;
     if (q != charges[i]) form.charge[atoms[i]] = q;
@@ -764,6 +764,10 @@ char* notation(int slot, bool sln) {
 }
 
 }  // namespace objsmiles
+
+void objectGroupForms(ChemicalData* c) {
+  for (const auto& r : objsmiles::objectForms()) c->replaceExact(r.first, r.second, MT_STRICT_BONDS, false);
+}
 
 int m_bo(const S_AT* atom, const S_AT* from, uint32_t mask) {
   int n = 0;

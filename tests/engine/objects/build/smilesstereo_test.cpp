@@ -223,22 +223,10 @@ TEST_F(SmilesStereoTest, WrittenSmilesReadBackToTheText) {
 
 // Texts the writers do not give right yet, by the molecule and the writer
 // (0 String of the object, 1 Smiles of the object, 2 Smiles of the
-// chemical), with the reason.
-const char* const kSharedCharge = "the charge the object shares over the group's atoms is lost";
+// chemical), with the reason: the chemical writer's Kekule form of four
+// azolates.
 const char* const kAzoleKekule = "the Kekule form of the azolate takes a hydrogen too many";
 const std::map<std::pair<std::string, int>, const char*> kChargedMisses = {
-    {{"CC(N)=[NH2+]", 1}, kSharedCharge},
-    {{"NC(=[NH2+])c1ccccc1", 1}, kSharedCharge},
-    {{"Cc1nn[n-]n1", 1}, kSharedCharge},
-    {{"[n-]1nnc(n1)-c1ccccc1", 1}, kSharedCharge},
-    {{"Cc1nc[n-]n1", 1}, kSharedCharge},
-    {{"c1cn[n-]n1", 1}, kSharedCharge},
-    {{"Cc1cc[n-]n1", 1}, kSharedCharge},
-    {{"Cc1ncc[n-]1", 1}, kSharedCharge},
-    {{"c1ccc2[n-]nnc2c1", 1}, kSharedCharge},
-    {{"c1ccc2[n-]cnc2c1", 1}, kSharedCharge},
-    {{"c1ccc2[n-]ncc2c1", 1}, kSharedCharge},
-    {{"Cn1cc(NC=O)cc1C(=O)Nc1cc(C(=O)Nc2cc(C(=O)NCCC(N)=[NH2+])n(C)c2)n(C)c1", 1}, kSharedCharge},
     {{"Cc1nn[n-]n1", 2}, kAzoleKekule},
     {{"Cc1nc[n-]n1", 2}, kAzoleKekule},
     {{"c1cn[n-]n1", 2}, kAzoleKekule},
