@@ -223,15 +223,9 @@ TEST_F(SmilesStereoTest, WrittenSmilesReadBackToTheText) {
 
 // Texts the writers do not give right yet, by the molecule and the writer
 // (0 String of the object, 1 Smiles of the object, 2 Smiles of the
-// chemical), with the reason: the chemical writer's Kekule form of four
-// azolates.
-const char* const kAzoleKekule = "the Kekule form of the azolate takes a hydrogen too many";
-const std::map<std::pair<std::string, int>, const char*> kChargedMisses = {
-    {{"Cc1nn[n-]n1", 2}, kAzoleKekule},
-    {{"Cc1nc[n-]n1", 2}, kAzoleKekule},
-    {{"c1cn[n-]n1", 2}, kAzoleKekule},
-    {{"Cc1ncc[n-]1", 2}, kAzoleKekule},
-};
+// chemical), with the reason (none now: the shared charges of objects and
+// the azolates' Kekule forms are written in whole-charge forms).
+const std::map<std::pair<std::string, int>, const char*> kChargedMisses = {};
 
 // The charged molecules: every writer gives a text the peer reads with the
 // same heavy atoms, net charge and hydrogens (the resonance key holds the
