@@ -144,8 +144,14 @@ bool Depictor::subjigate_frags(MolFragment* p, int x, std::vector<MolFragment*>&
   if (leaves.empty() || !p) return false;
   p->set_mask(c, kPlaced);
   at(x).flags |= kPlaced;
+  // A chain is laid out from the atom it hangs from: that atom's bond is
+  // one of the directions the leaves must keep clear of.
+  const int base = p->baseAtom;
+  const bool baseToo = p->type == FRAG_CHAIN && base >= 0 && base != x && bonded(base, x) && !(at(base).flags & kPlaced);
+  if (baseToo) at(base).flags |= kPlaced;
   std::vector<double> dirs;
   made_list_of_directions(x, dirs);
+  if (baseToo) at(base).flags &= ~kPlaced;
   if (dirs.empty()) {
     p->clear_mask(c, kPlaced);
     return false;

@@ -16,12 +16,30 @@ bool convertible(int e) {
 
 // An atom that gives two electrons and so takes no ring double bond.
 // A nitrogen with one hydrogen, as an atom or written in its bracket
-// (hStored 2: count plus one), donates its pair; charged [nH+] does not.
+// (hStored 2: count plus one), donates its pair.
 bool donor(const S_KIV_AT& a) {
   int e = a.element();
+  // A ring anion ([n-] of an azolate, [c-], or its share of the charge)
+  // gives its pair; a ring cation ([nH+], [n+], a whole charge: the halves
+  // of an imidazolium's shared charge decide nothing) takes a double bond
+  // whatever the perception marked.
+  if ((e == EL_N || e == EL_C) && a.common.charge < 0) return true;
+  if (e == EL_N && a.common.charge >= 12) return false;
   bool writtenH = a.nHNbr == 0 && a.hStored == 2 && a.common.charge == 0;
   return (a.flags & AT_ARO_DONOR) || e == EL_O || e == EL_S ||
          (e == EL_N && (a.nHNbr == 1 || writtenH));
+}
+
+// In a ring with an anion ([n-] of an azolate), the anion gives the pair:
+// a neutral ring nitrogen of two neighbours and no hydrogen is then a
+// pyridine nitrogen that takes a double bond, whatever the perception
+// marked.
+bool ringDonor(const ChemicalData* c, const GVector<uint16_t>& ring, const S_KIV_AT& a) {
+  if (!donor(a)) return false;
+  if (a.element() != EL_N || a.common.charge != 0 || a.nNbr != 2 || a.nHNbr != 0 || a.hStored > 1) return true;
+  for (int p = 0; p < ring.size(); ++p)
+    if (c->atom(ring[p]).common.charge < 0) return false;
+  return true;
 }
 
 bool open(const S_BO* b) { return b && (b->type == BT_AROMATIC || b->type == BT_SINGLE); }
@@ -68,7 +86,7 @@ void assign(ChemicalData* c, const GVector<uint16_t>& ring, int s, S_BO** bomt, 
     S_KIV_AT& B = c->atom(next);
     assigned.append(bond);
     bool dbl = open(nextBond) && open(prevBond) && pat_conn(c, &B, bomt, na, true, true) <= 3 &&
-               pat_conn(c, &A, bomt, na, true, true) <= 3 && !donor(A) && !donor(B) &&
+               pat_conn(c, &A, bomt, na, true, true) <= 3 && !ringDonor(c, ring, A) && !ringDonor(c, ring, B) &&
                !check_sp2_nitrogen(&A, BT_DOUBLE) && !check_sp2_nitrogen(&B, BT_DOUBLE) &&
                (!preferCC || (A.element() == EL_C && B.element() == EL_C));
     bond->type = dbl ? BT_DOUBLE : BT_SINGLE;
@@ -88,7 +106,7 @@ bool check(ChemicalData* c, const GVector<uint16_t>& ring, S_BO** bomt, bool& ha
       hasExo = true;
       continue;
     }
-    if (donor(a)) return true;
+    if (ringDonor(c, ring, a)) return true;
     if (a.element() == EL_C && a.nNbr == pat_conn(c, &a, bomt, c->nAtoms(), true, true))
       ok = false;
   }
@@ -179,7 +197,7 @@ int ChemicalData::a2k_startAtom(const GVector<uint16_t>& ring) {
   int n = ring.size();
   if (n == 0) return 0;
   for (int p = 0; p < n; ++p)
-    if (donor(atom(ring[p]))) return p;
+    if (ringDonor(this, ring, atom(ring[p]))) return p;
   for (int p = 0; p < n; ++p)
     if (atom(ring[p]).flags & AT_KEK_FIXED) return p;
   for (int p = 0; p < n; ++p)

@@ -2,11 +2,13 @@
 // chemicals through the Molfile reader's state S_KEMB and make_chemical;
 // every other record is kept as a typed property of its molecule. Atom
 // types are reduced to their element symbol and bond types to the bond
-// types of the model. Formal charges are not read: an N.4 or O.co2 group
+// types of the model ("am" single, but aromatic where it closes a ring of
+// aromatic and "am" bonds). Formal charges are not read: an N.4 or O.co2 group
 // reads neutral, so such molecules differ in formula from their SD form.
 // The working arrays grow with the atom and bond lines that arrive, not
 // with the counts of the molecule record.
 #include <cstdlib>  // for strtol, strtod
+#include <vector>
 #include <cmath>    // for isfinite
 
 #include "base/io/kivfd.h"  // for the stream
@@ -73,9 +75,44 @@ void storeProperty(S_KEMB& r) {
 }
 
 // The molecule read so far, with the atoms and bonds that arrived.
+// Some writers type the bonds of an aromatic ring beside a charged or
+// amide-like atom (a pyridinium's N-C) "am" (read single, marked): such a
+// bond that closes a ring of aromatic and "am" bonds is the ring's
+// aromatic bond. The marks are cleared.
+void aromaticAmideBonds(S_KEMB& r) {
+  const int n = r.atomNo, m = r.bondNo;
+  auto joins = [&](int k) { return (r.workBond(k).flags & BO_MARKED) || r.workBond(k).type == BT_AROMATIC; };
+  std::vector<int> turned;
+  for (int k = 0; k < m; ++k) {
+    if (!(r.workBond(k).flags & BO_MARKED)) continue;
+    const int from = r.workBond(k).atomA, to = r.workBond(k).atomB;
+    std::vector<char> seen(size_t(n), 0);
+    std::vector<int> todo{from};
+    seen[size_t(from)] = 1;
+    bool ring = false;
+    while (!todo.empty() && !ring) {
+      const int x = todo.back();
+      todo.pop_back();
+      for (int j = 0; j < m && !ring; ++j) {
+        if (j == k || !joins(j)) continue;
+        const S_BO& b = r.workBond(j);
+        const int y = b.atomA == x ? b.atomB : b.atomB == x ? b.atomA : -1;
+        if (y < 0 || y >= n || seen[size_t(y)]) continue;
+        if (y == to) ring = true;
+        seen[size_t(y)] = 1;
+        todo.push_back(y);
+      }
+    }
+    if (ring) turned.push_back(k);
+  }
+  for (int k : turned) r.workBond(k).type = BT_AROMATIC;
+  for (int k = 0; k < m; ++k) r.workBond(k).flags &= ~BO_MARKED;
+}
+
 void complete(S_KEMB& r, GVector<Chemical>& out) {
   r.nAtoms = r.atomNo;
   r.nBonds = r.bondNo;
+  aromaticAmideBonds(r);
   make_chemical(r, &out, nullptr, true);
 }
 
@@ -124,6 +161,7 @@ void bondLine(S_KEMB& r, const char* p, int pos) {
   readLong(p, pos, to);
   nextToken(p, pos);
   uint8_t type = BT_SINGLE;
+  const bool amide = wordIs(p, pos, "am");
   for (const BondName& b : bds)
     if (wordIs(p, pos, b.name)) {
       type = b.type;
@@ -132,6 +170,7 @@ void bondLine(S_KEMB& r, const char* p, int pos) {
   if (from < 1 || from > r.nAtoms || to < 1 || to > r.nAtoms || r.bondNo >= r.nBonds) return;
   S_BO& b = r.workBond(r.bondNo);
   b = S_BO(int(to - 1), int(from - 1), type);
+  if (amide) b.flags |= BO_MARKED;
   ++r.bondNo;
 }
 

@@ -274,7 +274,12 @@ void ChemicalData::markTautoBonds(unsigned flags, S_KIV_AT* start, S_KIV_AT*, S_
 
 bool ChemicalData::check_atom(S_KIV_AT* a, S_BO** bomt) {
   using namespace tautomers_cpp;
-  if (a->hyb != 2 && !(a->flags & kSite)) return true;
+  // An sp3 carbon of the carbon mode gives up one hydrogen for one double
+  // bond: two would make a cumulene (the CH2 of a 1,3-diketone between
+  // two enols), and one without a hydrogen (a tert-butyl carbon next to a
+  // ring) would have five bonds.
+  const bool sp3Carbon = a->element() == EL_C && a->hyb == 3;
+  if (a->hyb != 2 && !(a->flags & kSite) && !sp3Carbon) return true;
   int doubles = 0;
   for (int k = 0; k < a->nNbr; ++k) {
     S_BO* b = bondOf(*this, bomt, a, a->nbr[k]);
@@ -283,6 +288,7 @@ bool ChemicalData::check_atom(S_KIV_AT* a, S_BO** bomt) {
     else doubles += b->type == BT_DOUBLE;
   }
   int e = a->element();
+  if (sp3Carbon) return doubles == 0 || (doubles == 1 && a->H(true) > 0);
   if (e == EL_C) return doubles == 1;
   if (e == EL_N || e == 15) {
     if (a->nNbr == 2) return doubles <= 1;

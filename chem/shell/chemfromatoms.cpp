@@ -14,6 +14,7 @@
 #include "chem/model/elements.h"
 #include "engine/forcefield/energy/elements.h"  // fnMendel
 #include "engine/objects/build/objnames.h"      // atst_op
+#include "engine/objects/build/objsmiles.h"     // objectGroupForms
 #include "engine/objects/commands/bondtype.h"   // bondNibble, bondType
 #include "engine/objects/model/atomextra.h"     // atom_exlabel
 #include "engine/objects/model/objtree.h"
@@ -131,7 +132,6 @@ S_KIV_AT convertAtom(S_AT* at, bool ph4Mode, unsigned long long flags, std::map<
   if (!(flags & CF_NOCHARGE) && at->fcharge12) {
     a.common.charge = at->fcharge12;
     a.flags |= AT_CHARGE_GIVEN;
-    if (a.hStored) a.hStored = static_cast<uint8_t>(std::max(1, std::min(15, a.hStored + at->fcharge12 / 12)));
   }
   if (flags & CF_QUERY) {
     a.tolerance = static_cast<uint16_t>(at->bfac > 0 ? std::min(65535.0f, 100 * at->bfac) : 50);
@@ -164,6 +164,7 @@ const Chemical* groupPatterns() {
 void normaliseGroups(ChemicalData* c, unsigned long long flags) {
   if (!(flags & (CF_QUERY | CF_EXPLICIT_GROUPS))) {
     c->replaceAfterVek();
+    objectGroupForms(c);
     return;
   }
   const Chemical* p = groupPatterns();
@@ -360,6 +361,16 @@ Chemical chemical_from_atli(const S_ATLI& atoms, uint32_t mask, std::vector<int>
       bonds.push_back(S_BO(i, j, type));
     }
   }
+  // A nitrogen's count holds its present hydrogens; those that stay in
+  // the chemical as atoms are not to be counted a second time.
+  const bool removes = !(flags & (CF_LINK | CF_KEEP3D)) && hydrogenMode != HM_KEEP && !ph4Mode;
+  if (!removes)
+    for (const S_BO& b : bonds)
+      for (int end = 0; end < 2; end++) {
+        S_KIV_AT& x = chemAtoms[static_cast<size_t>(end ? b.atomB : b.atomA)];
+        const S_KIV_AT& y = chemAtoms[static_cast<size_t>(end ? b.atomA : b.atomB)];
+        if (x.hStored > 1 && y.element() == EL_H) x.hStored = static_cast<uint8_t>(x.hStored - 1);
+      }
   for (const S_KIV_AT& a : chemAtoms) d->addAtom(a);
   for (const S_BO& b : bonds) d->addBond(b);
   if (flags & CF_KEEP3D) d->flags |= CH_SHORT_PERCEPTION;

@@ -75,9 +75,12 @@ bool lowerAtom(const S_KIV_AT& a, unsigned flags) {
   return ((flags & OUT_AROMATIC) && (a.flags & AT_AROMATIC)) || a.common.aroQuery == 1;
 }
 
-// An aromatic nitrogen that carries its ring hydrogen: "[nH]".
+// An aromatic nitrogen that carries its ring hydrogen: "[nH]". A ring
+// nitrogen of two neighbours with a hydrogen of its own is one even where
+// the ring's perception did not count it a donor (a tautomer's ring), as
+// a bare "n" would drop the hydrogen.
 bool pyrroleNitrogen(const S_KIV_AT& a) {
-  return a.element() == EL_N && (a.flags & AT_ARO_DONOR) && a.nNbr == 2;
+  return a.element() == EL_N && a.nNbr == 2 && ((a.flags & AT_ARO_DONOR) || (a.common.charge == 0 && a.H(false) == 1));
 }
 
 bool isQuery(const ChemicalData* c) { return c && (c->flags & CH_SEARCH_ATTRS); }

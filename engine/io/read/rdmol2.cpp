@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/functions/text/fileopen.h"
@@ -167,9 +168,48 @@ int readAtoms(Reader& rd, S_READSKEL& s, bool charges, bool* renamed) {
   return got;
 }
 
+struct Mol2Bond {
+  int lo, hi, code;
+};
+
+// Some writers type the bonds of an aromatic ring beside a charged or
+// amide-like atom (a pyridinium's N-C) "am": such a bond closes a ring of
+// aromatic and "am" bonds, and is read as the ring's aromatic bond, so
+// that the ring and its cation are seen as written with "ar" bonds.
+void aromaticAmideBonds(std::vector<Mol2Bond>& bonds, int atoms) {
+  const int kAromatic = 4, kAmide = 10;
+  std::vector<std::vector<std::pair<int, size_t>>> around(static_cast<size_t>(atoms));
+  for (size_t k = 0; k < bonds.size(); k++)
+    if (bonds[k].code == kAromatic || bonds[k].code == kAmide) {
+      around[static_cast<size_t>(bonds[k].lo)].push_back({bonds[k].hi, k});
+      around[static_cast<size_t>(bonds[k].hi)].push_back({bonds[k].lo, k});
+    }
+  std::vector<size_t> turned;
+  for (size_t k = 0; k < bonds.size(); k++) {
+    if (bonds[k].code != kAmide) continue;
+    std::vector<char> seen(static_cast<size_t>(atoms), 0);
+    std::vector<int> todo{bonds[k].lo};
+    seen[static_cast<size_t>(bonds[k].lo)] = 1;
+    bool ring = false;
+    while (!todo.empty() && !ring) {
+      const int x = todo.back();
+      todo.pop_back();
+      for (const auto& e : around[static_cast<size_t>(x)]) {
+        if (e.second == k || seen[static_cast<size_t>(e.first)]) continue;
+        if (e.first == bonds[k].hi) ring = true;
+        seen[static_cast<size_t>(e.first)] = 1;
+        todo.push_back(e.first);
+      }
+    }
+    if (ring) turned.push_back(k);
+  }
+  for (size_t k : turned) bonds[k].code = kAromatic;
+}
+
 // The bond lines; 0 after an error (reported, object deleted).
 int readBonds(Reader& rd, S_READSKEL& s, int atoms) {
   int got = 0;
+  std::vector<Mol2Bond> bonds;
   size_t i = rd.at;
   for (; i < rd.lines.size() && !rd.header(i); i++) {
     const char* l = rd.lines[i];
@@ -199,8 +239,10 @@ int readBonds(Reader& rd, S_READSKEL& s, int atoms) {
       return atomsOrBondsFailed(rd, s.ob, i);
     }
     got++;
-    if (lo != hi) skelAddBond(&s, lo - 1, hi - 1, mol2BondCode(type));
+    if (lo != hi) bonds.push_back({lo - 1, hi - 1, mol2BondCode(type)});
   }
+  aromaticAmideBonds(bonds, atoms);
+  for (const Mol2Bond& b : bonds) skelAddBond(&s, b.lo, b.hi, b.code);
   rd.at = i;
   if (got < s.nbo)
     skelWarn(" Warning> [412] BOND count mismatch in object  a_%s. (%d, less than declared in HEADER=%d)\n",

@@ -21,6 +21,7 @@
 #include "engine/forcefield/energy/forcefield_services.h"  // S_BSTY
 #include "engine/objects/build/objnames.h"
 #include "engine/objects/build/reslib.h"                  // qfm2st
+#include "engine/objects/build/smilesstereo.h"            // markInOrder
 #include "engine/objects/model/selslots.h"                // isVirtual
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
@@ -210,7 +211,7 @@ void groupForm(S_OB* ob, uint32_t mask, GroupForm& form) {
   std::map<std::pair<int, int>, int> types;
   for (int k = 0; k < c->nBonds(); k++) types[{c->bond(k).atomA, c->bond(k).atomB}] = c->bond(k).type;
   c->replaceAfterVek();
-  for (const auto& r : objectForms()) c->replaceExact(r.first, r.second, MT_STRICT_BONDS, false);
+  objectGroupForms(c.data());
   for (size_t i = 0; i < atoms.size(); i++) {
     const int q = c->atom(static_cast<int>(i)).common.charge;
     if (q != charges[i]) form.charge[atoms[i]] = q;
@@ -309,6 +310,10 @@ struct Writer {
   bool warn;
   std::vector<S_AT*> kids;
   std::vector<Frame> frames;
+  // Double-bond ends with their marked neighbour and its mark, by the end
+  // and the other end; the stereo double bonds of each atom.
+  std::map<std::pair<const S_AT*, const S_AT*>, std::pair<const S_AT*, char>> ends = {};
+  std::unordered_map<const S_AT*, std::vector<const S_AT*>> partners = {};
 
   // The walk from atom: heads, branches in parentheses, continuations.
   int walk(S_AT* atom, int hcount) {
@@ -348,12 +353,13 @@ struct Writer {
 
   // ---- SMILES ----
 
-  void smilesBond(int order, bool aromatic, int hcount, int charge) {
+  void smilesBond(const S_AT* from, const S_AT* atom, int order, bool aromatic, int hcount, int charge) {
     switch (order) {
       case 2: out += '='; break;
       case 3: out += '#'; break;
       case 1:
-        if (aromatic && lastIsLower(out)) out += '-';
+        if (const char d = direction(from, atom)) out += d;
+        else if (aromatic && lastIsLower(out)) out += '-';
         break;
       case 4:
         if (!(aromatic && !sh->smilesExplicitH && hcount == 0 && charge == 0)) out += ':';
@@ -371,15 +377,18 @@ struct Writer {
     }
     mark(atom) = 0;
     S_AT* parent = atom->vk->parent;
+    const size_t first = kids.size();
     Scan s = scanBonds(atom, mask, form, kids, [](const S_AT* h) { return markOf(h) != 0; });
     bool aromatic = s.aromatic >= 2;
     hcount += s.hcount;
-    if (!start && parent && selected(parent, mask) && !isVirtual(parent))
-      smilesBond(form.orderOf(atom, parent, treeOrder(atom)), aromatic, hcount, charge);
+    const bool from = !start && parent && selected(parent, mask) && !isVirtual(parent);
+    if (from) smilesBond(parent, atom, form.orderOf(atom, parent, treeOrder(atom)), aromatic, hcount, charge);
     int chiral = static_cast<int>(atom->stereo & 3u);
     const char* n = atom->name;
     if (chiral == 1 || chiral == 2 || charge || hcount) {
-      if (!hcount && charge)
+      // A centre's hydrogens are part of its mark: written even when they
+      // are not selected.
+      if (!hcount && (charge || chiral == 1 || chiral == 2))
         for (int k = 0; atom->nb && atom->nb[k]; k++)
           if (atom->nb[k] != parent && isHydrogen(atom->nb[k])) hcount++;
       out += '[';
@@ -391,6 +400,7 @@ struct Writer {
       } else {
         out += static_cast<char>(std::toupper(static_cast<unsigned char>(n[0])));
       }
+      if (chiral == 1 || chiral == 2) chiral = writtenMark(atom, from ? parent : nullptr, hcount, first, s.main);
       if (chiral == 1) out += '@';
       else if (chiral == 2) out += "@@";
       hydrogenCount(out, hcount);
@@ -429,6 +439,28 @@ struct Writer {
     return 1;
   }
 
+  // The mark of a centre for the order it is written in: the atom it is
+  // reached from, its hydrogen, its ring partners, its branches, its
+  // continuation. The mark as kept when that order is not all of its
+  // neighbours.
+  int writtenMark(const S_AT* atom, const S_AT* from, int hcount, size_t first, const S_AT* main) const {
+    std::vector<const S_AT*> order;
+    if (from) order.push_back(from);
+    if (hcount == 1) {
+      const S_AT* h = nullptr;
+      for (int k = 0; atom->nb && atom->nb[k]; k++)
+        if (isHydrogen(atom->nb[k]) && atom->nb[k] != from) h = atom->nb[k];
+      order.push_back(h);
+    }
+    for (int k = 0; atom->vk->c2 && atom->vk->c2[k]; k++)
+      if (selected(atom->vk->c2[k], mask) && !isVirtual(atom->vk->c2[k])) order.push_back(atom->vk->c2[k]);
+    for (size_t i = first; i < kids.size(); i++) order.push_back(kids[i]);
+    if (main) order.push_back(main);
+    // A lone pair stands second.
+    if (order.size() == 3 && hcount == 0) order.insert(order.begin() + 1, nullptr);
+    return markInOrder(atom, order);
+  }
+
   int smilesRings(S_AT* atom, bool aromatic, int hcount, int charge) {
     if (!atom->vk->c2) return 1;
     for (int k = 0; atom->vk->c2[k]; k++) {
@@ -440,6 +472,7 @@ struct Writer {
           i = e;
           break;
         }
+      const bool opens = i < 0;
       if (i >= 0) {
         sh->exboSmiles[i][0] = sh->exboSmiles[i][1] = nullptr;
       } else {
@@ -459,7 +492,9 @@ struct Writer {
         case 2: out += '='; break;
         case 3: out += '#'; break;
         case 1:
-          if (lastIsLower(out)) out += '-';
+          // A ring bond's direction goes at its opening digit only.
+          if (const char d = opens ? direction(atom, p) : 0) out += d;
+          else if (lastIsLower(out)) out += '-';
           break;
         case 4:
           if (!(aromatic && !sh->smilesExplicitH && hcount == 0 && charge == 0)) out += ':';
@@ -473,6 +508,99 @@ struct Writer {
     }
     return 1;
   }
+
+  // ---- double-bond directions ----
+
+  // The double bonds of an atom whose sides the coordinates tell apart:
+  // both ends carry another written neighbour, and a ring holding the
+  // bond has at least eight atoms.
+  const std::vector<const S_AT*>& stereoPartners(const S_AT* e) {
+    auto found = partners.find(e);
+    if (found != partners.end()) return found->second;
+    std::vector<const S_AT*>& list = partners[e];
+    for (int k = 0; e->nb && e->nb[k]; k++) {
+      const S_AT* w = e->nb[k];
+      if (!written(w) || form.orderOf(e, w, writtenOrder(e, k)) != 2) continue;
+      if (otherWritten(e, w) && otherWritten(w, e) && !smallRing(e, w)) list.push_back(w);
+    }
+    return list;
+  }
+  bool written(const S_AT* a) const { return a->vk && selected(a, mask) && !isVirtual(a) && !isHydrogen(a); }
+  bool otherWritten(const S_AT* e, const S_AT* w) const {
+    for (int k = 0; e->nb && e->nb[k]; k++)
+      if (e->nb[k] != w && written(e->nb[k])) return true;
+    return false;
+  }
+  // Whether e and w meet again within seven bonds without their own bond.
+  bool smallRing(const S_AT* e, const S_AT* w) const {
+    std::vector<std::pair<const S_AT*, int>> queue{{e, 0}};
+    std::vector<const S_AT*> seen{e};
+    for (size_t i = 0; i < queue.size(); i++) {
+      const S_AT* x = queue[i].first;
+      if (queue[i].second >= 7) continue;
+      for (int k = 0; x->nb && x->nb[k]; k++) {
+        const S_AT* y = x->nb[k];
+        if ((x == e && y == w) || isVirtual(y)) continue;
+        if (y == w) return true;
+        bool known = false;
+        for (const S_AT* z : seen) known = known || z == y;
+        if (known) continue;
+        seen.push_back(y);
+        queue.push_back({y, queue[i].second + 1});
+      }
+    }
+    return false;
+  }
+  // Whether n (on e) and r (on w) lie on opposite sides of e=w.
+  static bool transOf(const S_AT* n, const S_AT* e, const S_AT* w, const S_AT* r) {
+    const double d[3] = {w->x - e->x, w->y - e->y, w->z - e->z};
+    const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    double u[3] = {n->x - e->x, n->y - e->y, n->z - e->z}, v[3] = {r->x - w->x, r->y - w->y, r->z - w->z};
+    const double du = (u[0] * d[0] + u[1] * d[1] + u[2] * d[2]) / dd, dv = (v[0] * d[0] + v[1] * d[1] + v[2] * d[2]) / dd;
+    double dot = 0;
+    for (int i = 0; i < 3; i++) dot += (u[i] - du * d[i]) * (v[i] - dv * d[i]);
+    return dot < 0;
+  }
+  static char flip(char c) { return c == '/' ? '\\' : '/'; }
+
+  // The mark of the single bond u-v, u written first, or 0 for none. A
+  // mark of an end reads as "n/e" with its neighbour n before it; the
+  // first bond written at an end of a double bond gets one, chosen to
+  // agree with the other end when that has its mark.
+  char direction(const S_AT* u, const S_AT* v) {
+    char forced = 0, consistent = 0;
+    bool open = false;
+    for (int side = 0; side < 2; side++) {
+      const S_AT* e = side ? v : u;
+      const S_AT* n = side ? u : v;
+      for (const S_AT* w : stereoPartners(e)) {
+        if (w == n) continue;
+        auto mine = ends.find({e, w});
+        if (mine != ends.end()) {
+          if (!consistent) consistent = literal(flip(mine->second.second), side);
+          continue;
+        }
+        auto other = ends.find({w, e});
+        if (other != ends.end()) {
+          const char c = transOf(n, e, w, other->second.first) ? flip(other->second.second) : other->second.second;
+          if (!forced) forced = literal(c, side);
+        }
+        open = true;
+      }
+    }
+    if (!open) return 0;
+    const char d = forced ? forced : consistent ? consistent : '/';
+    for (int side = 0; side < 2; side++) {
+      const S_AT* e = side ? v : u;
+      const S_AT* n = side ? u : v;
+      for (const S_AT* w : stereoPartners(e))
+        if (w != n && !ends.count({e, w})) ends[{e, w}] = {n, literal(d, side)};
+    }
+    return d;
+  }
+  // The written mark of an end's mark (and back): the same when the
+  // neighbour comes first (side 1), the other one when it follows.
+  static char literal(char c, int side) { return side ? c : flip(c); }
 
   // ---- SLN ----
 
@@ -636,6 +764,10 @@ char* notation(int slot, bool sln) {
 }
 
 }  // namespace objsmiles
+
+void objectGroupForms(ChemicalData* c) {
+  for (const auto& r : objsmiles::objectForms()) c->replaceExact(r.first, r.second, MT_STRICT_BONDS, false);
+}
 
 int m_bo(const S_AT* atom, const S_AT* from, uint32_t mask) {
   int n = 0;

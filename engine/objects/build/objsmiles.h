@@ -30,4 +30,12 @@ int branchSln(std::string& out, S_AT* atom, uint32_t mask, int hcount);
 // not among atom's extra bonds and are not hydrogens.
 int m_bo(const S_AT* atom, const S_AT* from, uint32_t mask);
 
+class ChemicalData;
+// Rewrites the shared-charge forms that objects give their charged groups
+// (a carboxylate, an amidinium or guanidinium on aromatic bonds, an
+// azolate's charge over its nitrogens) that the chemistry's group
+// normalisation leaves alone into one valence-bond form with whole
+// charges, as the writers of objects write them.
+void objectGroupForms(ChemicalData* c);
+
 #endif

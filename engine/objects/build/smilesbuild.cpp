@@ -15,7 +15,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/forcefield/energy/covalent.h"      // S_BSTY
@@ -34,6 +36,7 @@
 #include "engine/objects/model/restype.h"          // furety
 #include "engine/objects/model/selslots.h"         // obFirstAtom, slotBit
 #include "engine/objects/build/smilesmatrix.h"     // fnsmty, bondSmiles
+#include "engine/objects/build/smilesstereo.h"     // StereoAsked, mendStereo
 #include "engine/objects/build/topology.h"         // vkzzob
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/messages.h"
@@ -81,8 +84,16 @@ struct Token {
   int parent = -1;         // token it hangs from, -1 for the first
   int bond = 1;            // bond type to the parent
   int branch = 0;          // m when it opens the m-th branch of its parent
+  // Its neighbours in the order the text writes them: tokens, kHydrogen
+  // for the hydrogen of a bracket, and while a ring is open the slot's
+  // stand-in (kOpenRing - number).
+  std::vector<int> order;
   S_AT* atom = nullptr;
 };
+
+enum { kHydrogen = -1, kOpenRing = -2 };
+// Rounds of mending the stereo after the settling minimisation.
+const int kStereoRounds = 6;
 
 struct Closure {
   int open, close;         // tokens
@@ -110,6 +121,9 @@ struct Parse {
   bool bug = false;
   std::vector<Token> tokens;
   std::vector<Closure> closures;
+  // The "/" and "\\" marks of bonds: the two tokens as the text writes
+  // them, the first one before the mark.
+  std::map<std::pair<int, int>, char> marks;
   int named[256] = {};     // atoms by the first letter of their names
 };
 
@@ -170,6 +184,7 @@ int depthPass(const Parse& p, int* deepest) {
 struct Slot {
   int atom = -1;           // token that opened the ring, -1 when empty
   int pending = BOND_DEFAULT;
+  char mark = 0;           // "/" or "\\" before the opening digit
   int pos = 0;
 };
 
@@ -177,6 +192,7 @@ struct Walk {
   std::vector<int> level;  // last token of each branch level
   int depth = 0;
   int pending = BOND_DEFAULT;
+  char mark = 0;           // a pending "/" or "\\"
   bool opened = false;     // a "(" waits for the first atom of its branch
   Slot slots[RING_SLOTS];
 };
@@ -199,7 +215,9 @@ int ringToken(Parse& p, Walk& w, int* i) {
   if (r.atom < 0) {
     r.atom = prev;
     r.pending = w.pending;
+    r.mark = w.mark;
     r.pos = *i;
+    p.tokens[prev].order.push_back(kOpenRing - number);
   } else {
     Token& a = p.tokens[r.atom];
     Token& b = p.tokens[prev];
@@ -211,10 +229,18 @@ int ringToken(Parse& p, Walk& w, int* i) {
     a.rings++;
     b.rings++;
     p.closures.push_back({r.atom, prev, type, number});
+    // The closing atom writes its partner here; the opener's stand-in
+    // becomes the closing atom.
+    b.order.push_back(r.atom);
+    for (int& k : a.order)
+      if (k == kOpenRing - number) k = prev;
+    if (r.mark) p.marks[{r.atom, prev}] = r.mark;
+    if (w.mark) p.marks[{prev, r.atom}] = w.mark;
     if (p.bug) wrou(" >>> %s %s\n", s + a.pos, s + b.pos);
     r.atom = -1;
   }
   w.pending = BOND_DEFAULT;
+  w.mark = 0;
   *i += span - 1;
   return 1;
 }
@@ -299,9 +325,14 @@ int atomToken(Parse& p, Walk& w, int* i) {
     *i = j + width - 1;
   }
   const int parent = w.level[w.depth];
+  const int self = static_cast<int>(p.tokens.size());
   t.parent = parent;
+  if (parent >= 0) t.order.push_back(parent);
+  if (t.bracket && t.hydrogens > 0) t.order.push_back(kHydrogen);
   if (parent >= 0) {
     Token& q = p.tokens[parent];
+    q.order.push_back(self);
+    if (w.mark) p.marks[{parent, self}] = w.mark;
     t.bond = w.pending != BOND_DEFAULT ? w.pending : q.aromatic && t.aromatic ? 4 : 1;
     const int extra = extraHalfBonds(t.bond);
     spend(q, 2 + extra);
@@ -311,7 +342,8 @@ int atomToken(Parse& p, Walk& w, int* i) {
   }
   w.opened = false;
   w.pending = BOND_DEFAULT;
-  w.level[w.depth] = static_cast<int>(p.tokens.size());
+  w.mark = 0;
+  w.level[w.depth] = self;
   p.tokens.push_back(t);
   return 1;
 }
@@ -328,7 +360,7 @@ int atomPass(Parse& p, int deepest) {
       // A directional mark gives the bond a direction, not an order:
       // between two aromatic atoms (c/c of a ring bond beside a double
       // bond's stereo mark) it stays aromatic, else it is single.
-      case '/': case '\\': continue;
+      case '/': case '\\': w.mark = c; continue;
       case '?': w.pending = 0; continue;
       case '=': w.pending = 2; continue;
       case '#': w.pending = 3; continue;
@@ -725,20 +757,6 @@ void ancestorBranches(const Build& b, const Ring& r, double interior) {
   storeTorsions(kids, absolute);
 }
 
-// Inverts the chirality mark of an atom whose one ring partner stands
-// fourth in its bond list after a hydrogen second: the list order differs
-// there from the order of the string.
-void ringChirality(Build& b) {
-  for (int i = 0; i < b.n; i++) {
-    S_AT* a = &b.atoms[i];
-    S_AT** c2 = a->vk->c2;
-    if (!(a->stereo & 3u) || !c2 || !c2[0] || c2[1] || !a->nb) continue;
-    int n = 0;
-    while (a->nb[n]) n++;
-    if (n >= 4 && a->nb[1]->name[0] == 'h' && a->nb[3] == c2[0]) a->stereo ^= 3u;
-  }
-}
-
 // Sets the atoms of one ring of at most six atoms flat and regular: the
 // interior angle for the ring atoms, cis torsions along the ring (trans
 // about the ancestor's own bond) so that the ring closes, and the other
@@ -783,11 +801,10 @@ int ringGeometry(Build& b, const Ring& r) {
   return 1;
 }
 
-// Step of the rings: bond lists, chirality, numbering trace and geometry.
+// Step of the rings: bond lists, numbering trace and geometry.
 int shapeRings(Build& b) {
   mkadat(b.ob);
   if (!mkboli(b.ob, 0, nullptr)) return 0;
-  ringChirality(b);
   listChildren(b);
   int k = 0;
   for (const Ring& r : b.rings) {
@@ -804,19 +821,119 @@ int shapeRings(Build& b) {
 // ---- coordinates ----
 
 
+// The internal coordinates from the present places; the object becomes
+// current with its variable tree rebuilt.
+int fromPositions(S_OB* ob) {
+  treeFromPositions(ob);
+  sh->cuob = ob;
+  if (!fix6Virtuals(ob)) return 0;
+  return vkge();
+}
+
 // Moves every atom by Gaussian noise of deviation sigma and takes the
-// internal coordinates from the new places; the object becomes current
-// with its variable tree rebuilt.
+// internal coordinates from the new places.
 int shake(S_OB* ob, double sigma) {
   for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
     a->x += sigma * gasdev();
     a->y += sigma * gasdev();
     a->z += sigma * gasdev();
   }
-  treeFromPositions(ob);
-  sh->cuob = ob;
-  if (!fix6Virtuals(ob)) return 0;
-  return vkge();
+  return fromPositions(ob);
+}
+
+// ---- stereo ----
+
+// The hydrogen atom of a bracket token: the root hydrogen of the first
+// token, else the first hydrogen built after the atom.
+S_AT* bracketHydrogen(const Build& b, const Token& t) {
+  if (&t == &b.p->tokens[0]) return &b.atoms[0];
+  return t.atom + 1;
+}
+
+// A centre of the text with its neighbours in written order; false when
+// it has not four of them. A lone pair counts as the fourth: second, as
+// the hydrogen of an atom written after its neighbour would stand (also
+// at the first atom, where a hydrogen would come first).
+bool askedCentre(const Build& b, const Token& t, StereoCentre* c) {
+  c->atom = t.atom;
+  c->mark = t.chiral;
+  for (int k : t.order) {
+    if (k >= 0) c->order.push_back(b.p->tokens[static_cast<size_t>(k)].atom);
+    else if (k == kHydrogen) c->order.push_back(bracketHydrogen(b, t));
+    else return false;
+  }
+  if (c->order.size() == 3) c->order.insert(c->order.begin() + 1, nullptr);
+  return c->order.size() == 4;
+}
+
+// The first marked neighbour of token x other than y, with the mark as
+// it reads with the neighbour written before x ('/' or '\\'); -1 when
+// none.
+int markedNeighbour(const Parse& p, int x, int y, char* mark) {
+  for (const auto& e : p.marks) {
+    const int u = e.first.first, v = e.first.second;
+    if (u == x && v != y) {
+      *mark = e.second == '/' ? '\\' : '/';
+      return v;
+    }
+    if (v == x && u != y) {
+      *mark = e.second;
+      return u;
+    }
+  }
+  return -1;
+}
+
+// A double bond x=y with a marked neighbour at both ends.
+void askedBond(const Build& b, int x, int y, StereoAsked* asked) {
+  const Parse& p = *b.p;
+  char mx = 0, my = 0;
+  const int nx = markedNeighbour(p, x, y, &mx), ny = markedNeighbour(p, y, x, &my);
+  if (nx < 0 || ny < 0) return;
+  StereoBond s;
+  s.x = p.tokens[static_cast<size_t>(x)].atom;
+  s.y = p.tokens[static_cast<size_t>(y)].atom;
+  s.nx = p.tokens[static_cast<size_t>(nx)].atom;
+  s.ny = p.tokens[static_cast<size_t>(ny)].atom;
+  // "a/x=y/b" is trans: read with each neighbour before its atom, a/x
+  // and b\\y.
+  s.trans = mx != my;
+  asked->bonds.push_back(s);
+}
+
+StereoAsked askedStereo(const Build& b) {
+  const Parse& p = *b.p;
+  StereoAsked asked;
+  for (size_t i = 0; i < p.tokens.size(); i++) {
+    const Token& t = p.tokens[i];
+    StereoCentre c;
+    if ((t.chiral == 1 || t.chiral == 2) && askedCentre(b, t, &c)) asked.centres.push_back(c);
+    if (t.parent >= 0 && t.bond == 2) askedBond(b, t.parent, static_cast<int>(i), &asked);
+  }
+  for (const Closure& c : p.closures)
+    if (c.type == 2) askedBond(b, c.open, c.close, &asked);
+  return asked;
+}
+
+// Rounds of mending and settling until the coordinates give the stereo
+// the text asks for. A round mends every centre and bond it finds wrong;
+// the restraint on the marks keeps the ones already right.
+int settleStereo(Build& b, const StereoAsked& asked) {
+  int last = 0;
+  for (int round = 0; round < kStereoRounds; round++) {
+    const int wrong = wrongStereo(asked);
+    if (!wrong) return 1;
+    // A round that mended nothing for good has met centres that only
+    // turn together.
+    if (!mendStereo(b.ob, asked, round > 0 && wrong >= last, false)) break;
+    last = wrong;
+    if (!fromPositions(b.ob) || !minimizeCartesian(b.ob)) return 0;
+  }
+  // What the minimiser still turns back (a centre hanging from a linear
+  // atom, whose torsions it cannot tell apart) is turned once more by
+  // moves that leave the settled bonds and angles as they are.
+  if (wrongStereo(asked) && mendStereo(b.ob, asked, false, true) && !fromPositions(b.ob)) return 0;
+  return 1;
 }
 
 // ---- chemistry and settling ----
@@ -971,14 +1088,23 @@ int buildObject(Build& b) {
   if (b.n == 0) return wrer("[884] vek-absurd: no atoms in %s string", p.label);
   if (!nameRoom(p, "h", hydrogens)) return 0;
   if (!allocateAtoms(b, pair[1]) || !buildAtoms(b, pair[1])) return 0;
+  const StereoAsked asked = askedStereo(b);
   if (!b.rings.empty()) {
     if (!shapeRings(b) || !vkzzob(b.ob, 0)) return 0;
   } else if (!vkzzob(b.ob, ZZ_BONDS_CHANGED)) {
     return 0;
   }
+  marksInBondOrder(asked);
   if (!shake(b.ob, 0.05)) return 0;
+  // The restraint on the marks holds a centre in its well but cannot
+  // carry it out of the wrong one: the first geometry is mended before
+  // the minimisation starts.
+  if (mendStereo(b.ob, asked, false, false) && !fromPositions(b.ob)) return 0;
   if (!chemistry(b.ob) || !minimizeCartesian(b.ob)) return 0;
-  return finish(b);
+  if (!settleStereo(b, asked) || !finish(b)) return 0;
+  // Every centre keeps its mark, in the order of the final bond lists.
+  marksInBondOrder(asked);
+  return 1;
 }
 
 }  // namespace smilesbuild

@@ -9,10 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -277,6 +281,103 @@ TEST_F(EnumCmdTest, StereoisomerCountsOfThePeer) {
     EXPECT_EQ(rows[k], own != ours.end() ? own->second : peer[k]) << smiles[k] << " (peer " << peer[k] << ")";
   }
   EXPECT_EQ(different, int(ours.size()));
+}
+
+}  // namespace enumcmds_test
+
+namespace enumcmds_test {
+
+// What the peer (python3-rdkit) reads in each text: the formula with
+// hydrogens (tools/chem/peer_formulas.py) and the net charge
+// (tools/chem/peer_smiles.py); "none" for a text it cannot read.
+std::vector<std::string> peerKeys(const std::string& home, const std::vector<std::string>& texts) {
+  std::string input;
+  for (const std::string& t : texts) input += t + "\n";
+  testshell::writeFile(home + "/forms.smi", input);
+  std::string errors;
+  const std::string formulas = testshell::runIn(
+      home, "/usr/bin/python3 '" + testsource::sourceDir() + "/tools/chem/peer_formulas.py' forms.smi 0", &errors);
+  EXPECT_EQ(errors, "") << "install python3-rdkit";
+  const std::string charges = testshell::runIn(
+      home, "/usr/bin/python3 '" + testsource::sourceDir() + "/tools/chem/peer_smiles.py' < forms.smi", &errors);
+  EXPECT_EQ(errors, "") << "install python3-rdkit";
+  std::vector<std::string> keys;
+  std::istringstream f(formulas), q(charges);
+  for (std::string fl, ql; std::getline(f, fl) && std::getline(q, ql);) {
+    std::vector<std::string> cols;
+    std::istringstream c(fl);
+    for (std::string col; std::getline(c, col, '\t');) cols.push_back(col);
+    std::istringstream w(ql);
+    std::string heavy, charge;
+    w >> heavy >> charge;
+    keys.push_back(cols.size() < 2 || cols[1] == "none" || heavy == "none" ? "none" : cols[1] + " q" + charge);
+  }
+  EXPECT_EQ(keys.size(), texts.size());
+  keys.resize(texts.size(), "none");
+  return keys;
+}
+
+// Every tautomer and stereoisomer the enumerators list, written as the
+// Smiles function writes it and as unique SMILES, is a molecule the peer
+// reads with the formula and net charge of its source: no cumulene of a
+// 1,3-diketone, no carbon of five bonds next to a tert-butyl group, no
+// ring nitrogen that loses its hydrogen in the aromatic text. The sources:
+// acetylacetone, guanine and the first NCI molecules of rdkit-data whose
+// bracket atoms say more than their element (a bare "[S]" or "[I]" is a
+// radical to the peer).
+TEST_F(EnumCmdTest, EveryListedFormIsAMoleculeOfTheSourcesFormula) {
+  const char* nci = "/usr/share/RDKit/Data/NCI/first_5K.smi";
+  ASSERT_EQ(access(nci, R_OK), 0) << nci << " is missing: install rdkit-data";
+  std::vector<std::string> sources = {"CC(=O)CC(=O)C", "O=c1[nH]c(N)nc2[nH]cnc12"};
+  std::ifstream in(nci);
+  const std::regex bare("\\[[A-Z][a-z]?\\]");
+  for (std::string line; std::getline(in, line) && sources.size() < 600;) {
+    const std::string text = line.substr(0, line.find_first_of(" \t"));
+    if (!text.empty() && !std::regex_search(text, bare)) sources.push_back(text);
+  }
+  std::string lines;
+  for (const std::string& s : sources) lines += s + "\n";
+  read("Nci", lines);
+  run("enumerate tautomer Nci.mol\nenumerate chiral Nci.mol\n");
+  std::vector<std::string> texts = sources;
+  std::vector<size_t> from;
+  for (const char* name : {"T_tauto", "T_stereo"}) {
+    const S_VAPTAY* p = mols(name);
+    ASSERT_NE(p, nullptr) << name << ": " << reported;
+    std::istringstream idx(cells(name, "idx"));
+    std::vector<size_t> sourceOf;
+    for (std::string k; std::getline(idx, k, '|');) sourceOf.push_back(static_cast<size_t>(std::stoi(k)));
+    ASSERT_EQ(sourceOf.size(), static_cast<size_t>(p->size)) << name;
+    for (int i = 0; i < p->size; i++) {
+      ChemicalData* c = static_cast<ChemicalData*>(p->pt[i]);
+      ASSERT_LT(sourceOf[static_cast<size_t>(i)], sources.size());
+      // A carbon of two double bonds is no tautomer of a structure
+      // without one (the formula alone does not tell).
+      for (int a = 0; a < c->nAtoms(); a++) {
+        const S_KIV_AT& x = c->atom(a);
+        int doubles = 0;
+        for (int k = 0; k < x.nNbr; k++) doubles += x.nbrType(k) == BT_DOUBLE;
+        EXPECT_TRUE(x.element() != EL_C || doubles < 2 || sources[sourceOf[static_cast<size_t>(i)]].find("=C=") !=
+                                                                    std::string::npos)
+            << sources[sourceOf[static_cast<size_t>(i)]] << " listed " << uniqueOf(c);
+      }
+      texts.push_back(c->smiles(0x504, -1).c_str());
+      from.push_back(sourceOf[static_cast<size_t>(i)]);
+      texts.push_back(uniqueOf(c));
+      from.push_back(sourceOf[static_cast<size_t>(i)]);
+    }
+  }
+  const std::vector<std::string> keys = peerKeys(home, texts);
+  int forms = 0;
+  for (size_t k = sources.size(); k < texts.size(); k++) {
+    const std::string& source = sources[from[k - sources.size()]];
+    const std::string& want = keys[from[k - sources.size()]];
+    if (want == "none") continue;
+    forms++;
+    EXPECT_EQ(keys[k], want) << source << " listed " << texts[k];
+  }
+  EXPECT_GT(forms, 2000);
+  std::printf("enumerated forms: %zu sources, %d texts read back\n", sources.size(), forms);
 }
 
 }  // namespace enumcmds_test

@@ -9,6 +9,7 @@
 // than three times the peer's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -340,6 +341,93 @@ TEST(Depiction, CorpusAgainstThePeer) {
   EXPECT_EQ(600, molecules);
   std::printf("crowded drawings: ours %d, the peer's %d, of %d\n", ours, peer, molecules);
   EXPECT_LE(ours, 3 * peer);
+}
+
+// The angle at atom x between its bonds to a and b, in degrees.
+double angleAt(const ChemicalData* c, int x, int a, int b) {
+  const double ux = double(c->atom(a).x) - c->atom(x).x, uy = double(c->atom(a).y) - c->atom(x).y;
+  const double vx = double(c->atom(b).x) - c->atom(x).x, vy = double(c->atom(b).y) - c->atom(x).y;
+  const double cosine = (ux * vx + uy * vy) / (std::hypot(ux, uy) * std::hypot(vx, vy));
+  return std::acos(std::max(-1.0, std::min(1.0, cosine))) * 180 / M_PI;
+}
+
+// Whether some atom of at most three heavy neighbours has two of its bonds,
+// not both in rings, under 90 degrees apart.
+bool foldedAngle(const ChemicalData* c) {
+  for (int x = 0; x < c->nAtoms(); ++x) {
+    const S_KIV_AT& a = c->atom(x);
+    if (a.element() == 1) continue;
+    std::vector<int> heavy;
+    std::vector<bool> ring;
+    for (int k = 0; k < c->nBonds(); ++k) {
+      const S_BO& b = c->bond(k);
+      const int other = b.atomA == x ? b.atomB : b.atomB == x ? b.atomA : -1;
+      if (other < 0 || c->atom(other).element() == 1) continue;
+      heavy.push_back(other);
+      ring.push_back(b.inRing != 0);
+    }
+    if (heavy.size() > 3) continue;
+    for (size_t i = 0; i < heavy.size(); ++i)
+      for (size_t j = i + 1; j < heavy.size(); ++j)
+        if (!(ring[i] && ring[j]) && angleAt(c, x, heavy[i], heavy[j]) < 90) return true;
+  }
+  return false;
+}
+
+// Whether two atoms not bonded to each other lie closer than half a bond.
+bool closeAtoms(const ChemicalData* c) {
+  for (int i = 0; i < c->nAtoms(); ++i)
+    for (int j = i + 1; j < c->nAtoms(); ++j)
+      if (dist(c, i, j) < 0.5 * L && !c->findBondByAtoms(&c->atom(i), &c->atom(j))) return true;
+  return false;
+}
+
+// Molecules of the ChEMBL sample the layout still folds, with the reason.
+const char* const kFoldedLayouts[] = {
+    // The bridged bicycle (quinuclidine) is drawn collapsed.
+    "COc1ccccc1\\C=N\\OC2CN3CCC2CC3",
+    // A ring atom between two crowded substituents.
+    "Nc1nc(N)c(CCCN(Cc2ccc(NC(CCC(=O)O)C(=O)O)cc2)c3ccc(c(F)c3[N+](=O)[O-])[N+](=O)[O-])c(O)n1",
+};
+
+// No atom of the ChEMBL molecules of rdkit-data (the sample of 100) is
+// drawn with a chain or exocyclic bond folded under 90 degrees onto a
+// neighbouring bond (the leaves of a chain atom once took no account of
+// the atom the chain hangs from: benzoic acid had its OH 60 degrees off
+// the ring bond); the counts of folded and crowded drawings are printed.
+TEST(Depiction, ChainsAndSubstituentsAreNotFolded) {
+  const Chemical acid = laidOut("OC(=O)c1ccccc1");
+  EXPECT_NEAR(angleAt(acid.data(), 1, 0, 3), 120, 0.5);
+  EXPECT_NEAR(angleAt(acid.data(), 1, 2, 3), 120, 0.5);
+  const char* path = "/usr/share/RDKit/Contrib/NIBRSubstructureFilters/examples/chembl24_structs_randomtestSample_100.csv";
+  std::ifstream in(path);
+  ASSERT_TRUE(in.good()) << path << " (package rdkit-data)";
+  GVector<RingsPattern> templates = templatesOf(testsource::sourceDir() + "/data/depict_template.sdf");
+  std::string line;
+  std::getline(in, line);
+  int molecules = 0, folded = 0, crowdedOnes = 0, close = 0;
+  while (std::getline(in, line)) {
+    const size_t a = line.find(','), b = line.find(',', a + 1);
+    if (a == std::string::npos || b == std::string::npos) continue;
+    const std::string text = line.substr(a + 1, b - a - 1);
+    KivString error;
+    Chemical c{KivString(text.c_str()), &error};
+    if (c.isNull()) continue;
+    ++molecules;
+    c->nice_form(0, &templates);
+    const bool f = foldedAngle(c.data());
+    folded += f;
+    crowdedOnes += crowded(c.data());
+    close += closeAtoms(c.data());
+    bool known = false;
+    for (const char* k : kFoldedLayouts) known = known || text == k;
+    if (known) EXPECT_TRUE(f) << text << " is no longer folded: take it off the list";
+    else EXPECT_FALSE(f) << text;
+  }
+  EXPECT_EQ(molecules, 100);
+  std::printf("ChEMBL layouts: %d molecules, %d with a folded bond angle, %d crowded, %d with atoms closer than "
+              "half a bond\n",
+              molecules, folded, crowdedOnes, close);
 }
 
 }  // namespace depiction_test

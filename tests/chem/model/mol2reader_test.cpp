@@ -1,8 +1,8 @@
 // Tests of the MOL2 reader: the installed MOL2 files read whole (molecules,
 // atom and bond counts as their molecule records say), atom and bond types,
-// property records, molecules kept apart, counts that announce more than
-// arrives, bad bond lines, the failure before any record and the progress
-// callback that stops a read.
+// "am" bonds of aromatic rings, property records, molecules kept apart,
+// counts that announce more than arrives, bad bond lines, the failure
+// before any record and the progress callback that stops a read.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -119,6 +119,40 @@ TEST(Mol2Reader, AtomAndBondTypes) {
   EXPECT_EQ(c->bond(3).type, BT_DOUBLE);
   EXPECT_EQ(c->dim(), 2);
   EXPECT_STREQ(c->name.c_str(), "types");
+}
+
+// "am" bonds of an aromatic ring (as some writers type the ring bonds of a
+// pyridinium's nitrogen) read as the ring's aromatic bonds: the pyridinium
+// with two "am" ring bonds is the one written with "ar" bonds; an "am"
+// bond outside a ring of aromatic bonds (an amide) stays single.
+TEST(Mol2Reader, AmideBondsOfAnAromaticRing) {
+  const std::vector<std::string> atoms = {"1 N1 0.0 1.4 0.0 N.ar",  "2 C2 1.2 0.7 0.0 C.ar",  "3 C3 1.2 -0.7 0.0 C.ar",
+                                          "4 C4 0.0 -1.4 0.0 C.ar", "5 C5 -1.2 -0.7 0.0 C.ar", "6 C6 -1.2 0.7 0.0 C.ar",
+                                          "7 C7 0.0 2.9 0.0 C.3"};
+  std::string text[2];
+  for (int k = 0; k < 2; k++) {
+    const char* t = k ? "am" : "ar";
+    text[k] = molecule("pyridinium", "7 7", atoms,
+                       {std::string("1 1 2 ") + t, "2 2 3 ar", "3 3 4 ar", "4 4 5 ar", "5 5 6 ar",
+                        std::string("6 6 1 ") + t, "7 1 7 1"});
+  }
+  bool ok = false;
+  GVector<Chemical> ar = readText(text[0], &ok);
+  ASSERT_TRUE(ok);
+  GVector<Chemical> am = readText(text[1], &ok);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(ar.size(), 1);
+  ASSERT_EQ(am.size(), 1);
+  EXPECT_EQ(std::string(am[0]->smiles(6, -1).c_str()), std::string(ar[0]->smiles(6, -1).c_str()));
+  for (int k = 0; k < am[0]->nBonds(); k++)
+    EXPECT_EQ(am[0]->bond(k).flags & BO_MARKED, 0u) << k;
+  GVector<Chemical> amide = readText(
+      molecule("amide", "4 3", {"1 C1 0.0 0.0 0.0 C.3", "2 C2 1.5 0.0 0.0 C.2", "3 O 2.2 1.2 0.0 O.2",
+                                "4 N 2.2 -1.2 0.0 N.am"},
+               {"1 1 2 1", "2 2 3 2", "3 2 4 am"}),
+      &ok);
+  ASSERT_EQ(amide.size(), 1);
+  EXPECT_EQ(amide[0]->bond(2).type, BT_SINGLE);
 }
 
 TEST(Mol2Reader, PropertyRecordsStayWithTheirMolecule) {

@@ -104,18 +104,21 @@ TEST(Tautomers, TheInputKeepsItsPlaceInTheOrder) {
   Result b = enumerate("O=c1cccc[nH]1", 0);
   ASSERT_EQ(2u, a.smiles.size());
   EXPECT_EQ(a.smiles, b.smiles);
+  // Acetylacetone: the diketone, made by a placement, once, and its enol;
+  // no allene diol (its CH2 cannot carry two double bonds).
   Result keto = enumerate("CC(=O)CC(C)=O", 0);
-  ASSERT_GE(keto.smiles.size(), 3u);
-  EXPECT_NE(u("CC(=O)CC(C)=O"), keto.smiles.back());
-  EXPECT_TRUE(has(keto.smiles, u("CC(=O)CC(C)=O")));
+  EXPECT_EQ(keto.smiles.size(), 2u);
+  EXPECT_EQ(std::count(keto.smiles.begin(), keto.smiles.end(), u("CC(=O)CC(C)=O")), 1);
+  EXPECT_TRUE(has(keto.smiles, u("CC(O)=CC(C)=O")));
+  EXPECT_FALSE(has(keto.smiles, u("CC(O)=C=C(C)O")));
 }
 
 TEST(Tautomers, ExcludedCountCountsRepeats) {
-  // Both enols of acetylacetone (one SMILES, met twice) and the allene
-  // diol carry a C=C: three rejections, the diketone alone is left.
+  // Both enols of acetylacetone (one SMILES, met twice) carry a C=C: two
+  // rejections, the diketone alone is left.
   Result r = enumerate("CC(=O)CC(C)=O", 0, {"C=C"});
   EXPECT_EQ(std::vector<std::string>{u("CC(=O)CC(C)=O")}, r.smiles);
-  EXPECT_EQ(3, r.excluded);
+  EXPECT_EQ(2, r.excluded);
 }
 
 TEST(Tautomers, HydrogenCountNeverChanges) {
@@ -158,9 +161,10 @@ TEST(Tautomers, BondOrdersAndHydrogenMaxima) {
       EXPECT_EQ(tauto ? out[k]->bond(b).type : 0, v[b]) << k << " " << b;
     }
   }
-  // Atoms 2 and 6 are the oxygens, 3 the CH2, 0 a methyl.
+  // Atoms 2 and 6 are the oxygens, 3 the CH2, 0 a methyl. The enol with
+  // the hydrogen on 6 is the one on 2 again (one SMILES, kept once).
   EXPECT_EQ(1, maxH[2]);
-  EXPECT_EQ(1, maxH[6]);
+  EXPECT_EQ(0, maxH[6]);
   EXPECT_EQ(2, maxH[3]);
   EXPECT_EQ(3, maxH[0]);
   // Working marks are gone; the tautomeric bonds stay marked.

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -382,6 +384,42 @@ TEST_F(SkeletonTest, EmptyObjectAndPackedLists) {
   EXPECT_EQ(s.atoms[1].nb, s.bonds + 2);
   EXPECT_EQ(s.atoms[2].nb, s.bonds + 5);
   EXPECT_EQ(s.bonds[6], nullptr);
+}
+
+// A writer that types the ring bonds of a pyridinium-like ring "am" (here
+// the ring of the protonated N1 of the suite's AMPTRB10, a pteridinium):
+// read as the ring's aromatic bonds, the molecule types and charges as
+// written with "ar" bonds, N1 the suite's aromatic cation (58).
+TEST_F(Mol2Test, AmideBondsOfAnAromaticRingAreItsAromaticBonds) {
+  std::ifstream in(testsource::sourceDir() + "/tests/data/forcefield/mmff94-suite/suite.mol2");
+  ASSERT_TRUE(in.good());
+  std::stringstream all;
+  all << in.rdbuf();
+  const std::string text = all.str();
+  const size_t at = text.find("@<TRIPOS>MOLECULE\nAMPTRB10\n");
+  ASSERT_NE(at, std::string::npos);
+  const size_t end = text.find("@<TRIPOS>MOLECULE", at + 1);
+  const std::string ar = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  std::string am = ar;
+  for (const char* bond : {"     2     1    14   ar", "     3     1     2   ar", "     4     2     4   ar",
+                           "     8     4     5   ar", "     9     5     7   ar", "    13     7    14   ar"}) {
+    const size_t k = am.find(bond);
+    ASSERT_NE(k, std::string::npos) << bond;
+    am.replace(k + std::strlen(bond) - 2, 2, "am");
+  }
+  std::vector<std::string> typed[2];
+  for (int k = 0; k < 2; k++) {
+    ASSERT_EQ(read(k ? am : ar, "name=\"amptrb\""), 1) << reported;
+    run("set type mmff a_amptrb. charge\n");
+    for (S_AT* a = sh->cuob->firstMol->firstRes->firstAtom; a; a = a->next) {
+      char line[64];
+      std::snprintf(line, sizeof line, "%s %d %.3f", a->name, a->code ? a->code->mmffType : -1, a->charge);
+      typed[k].push_back(line);
+    }
+    EXPECT_EQ(typed[k].empty() ? "" : typed[k][0].substr(0, typed[k][0].find(' ', 2)), "n 58") << (k ? "am" : "ar");
+    run("delete a_amptrb.\n");
+  }
+  EXPECT_EQ(typed[1], typed[0]);
 }
 
 }  // namespace rdmol2_test
