@@ -1,17 +1,23 @@
 // Tests of the maximum common substructure: benzene in toluene by bonds,
 // pieces below the minimum size dropped (with their atom pairs), a piece
 // with an R point kept, the 30-atom switch of ring collapsing, the atom
-// tests by flag, and results appended and sorted.
+// tests by flag, results appended and sorted, and the pieces of the 46
+// consecutive cdk2.sdf pairs against the peer's common parts under the same
+// rules (tests/data/smiles/cdk2_mcs.tsv).
 #include "chem/smiles/mcs.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "base/io/kivfd.h"
 #include "base/values/kivarray.h"
 #include "base/values/kivstring.h"
 #include "chem/model/chemdata.h"
 #include "tests/chem/model/chemfixture.h"
+#include "tests/sourcedir.h"
 
 namespace mcs_test {
 
@@ -143,6 +149,50 @@ TEST(Mces, SizeIsSymmetric) {
   for (size_t i = 0; i + 1 < small.size(); i++)
     for (bool edges : {false, true})
       EXPECT_EQ(size(small[i], small[i + 1], edges), size(small[i + 1], small[i], edges)) << i << " " << edges;
+}
+
+// The consecutive pairs of cdk2.sdf, hydrogens removed, against the table
+// of the peer's largest connected common part under the rules of the ring
+// and heavy modes (written by tools/chem/peer_mcs.py). Our search keeps the
+// largest set of common bonds, connected or not: it holds at least the
+// peer's bonds, no piece of it outgrows the peer's part (such a piece would
+// not be common), and when it is one piece it is the peer's part's size.
+TEST(Mces, Cdk2PairsAgainstThePeersCommonParts) {
+  const char* sdf = "/usr/share/RDKit/Contrib/Fastcluster/testdata/cdk2.sdf";
+  ASSERT_TRUE(std::ifstream(sdf).good()) << sdf << ": rdkit-data is not installed";
+  std::ifstream table(testsource::sourceDir() + "/tests/data/smiles/cdk2_mcs.tsv");
+  ASSERT_TRUE(table.good());
+  GVector<Chemical> read;
+  {
+    KivIn in(sdf, 0, false);
+    Chemical::readSDF(in, read, nullptr, nullptr);
+  }
+  ASSERT_EQ(read.size(), 47);
+  for (int k = 0; k < read.size(); k++) read[k]->dtHydrogens(true);
+  int rows = 0;
+  for (std::string line; std::getline(table, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    int pair = -1, atoms = 0, bonds = 0;
+    std::string rules;
+    fields >> pair >> rules >> atoms >> bonds;
+    ASSERT_TRUE(pair >= 0 && pair + 1 < read.size() && (rules == "ring" || rules == "heavy")) << line;
+    rows++;
+    GVector<Chemical> pieces;
+    read[pair]->MCES(read[pair + 1].data(), &pieces, nullptr, nullptr, true, rules == "ring" ? MCS_RING : MCS_HEAVY,
+                     false, nullptr, 1, 100);
+    ASSERT_GT(pieces.size(), 0) << line;
+    int allBonds = 0;
+    for (int k = 0; k < pieces.size(); k++) allBonds += pieces[k]->nBonds();
+    const std::string what = "pair " + std::to_string(pair) + " " + rules;
+    EXPECT_GE(allBonds, bonds) << what;
+    EXPECT_LE(pieces[0]->nBonds(), bonds) << what;
+    if (pieces.size() == 1) {
+      EXPECT_EQ(pieces[0]->nAtoms(), atoms) << what;
+      EXPECT_EQ(pieces[0]->nBonds(), bonds) << what;
+    }
+  }
+  EXPECT_EQ(rows, 92);
 }
 
 }  // namespace mcs_test
