@@ -353,6 +353,31 @@ std::vector<std::vector<int>> pieces(ChemicalData* c, const std::vector<int>& ra
   return out;
 }
 
+// Per bond pair of the product, the ways its bonds lie on each other:
+// bit 1 first end on first end, bit 2 first end on second end.
+std::vector<uint8_t> bondWays(ChemicalData* A, ChemicalData* B, const std::vector<uint32_t>& vertices, int flags) {
+  std::vector<uint8_t> out(vertices.size(), 0);
+  for (size_t u = 0; u < vertices.size(); u++) {
+    const S_BO &p = A->bond(int(vertices[u] >> 16)), &q = B->bond(int(vertices[u] & 0xffff));
+    const S_KIV_AT *p1 = &A->atom(p.atomA), *p2 = &A->atom(p.atomB);
+    const S_KIV_AT *q1 = &B->atom(q.atomA), *q2 = &B->atom(q.atomB);
+    if (atmatch(p1, q1, false, flags) && atmatch(p2, q2, false, flags)) out[u] |= 1;
+    if (atmatch(p1, q2, false, flags) && atmatch(p2, q1, false, flags)) out[u] |= 2;
+  }
+  return out;
+}
+
+// The end (0 first, 1 second) of bond b that bond c shares.
+int sharedEnd(const S_BO& b, const S_BO& c) { return (b.atomA == c.atomA || b.atomA == c.atomB) ? 0 : 1; }
+
+// Bonds i1 and i2 of A meet, and k1 and k2 of B: whether the shared atoms
+// pair with the bonds of each pair laid on each other in one of their ways.
+bool meetAlike(ChemicalData* A, ChemicalData* B, int i1, int k1, uint8_t ways1, int i2, int k2, uint8_t ways2) {
+  const S_BO &a1 = A->bond(i1), &a2 = A->bond(i2), &b1 = B->bond(k1), &b2 = B->bond(k2);
+  auto lies = [](int endA, int endB, uint8_t ways) { return (ways & (endA == endB ? 1 : 2)) != 0; };
+  return lies(sharedEnd(a1, a2), sharedEnd(b1, b2), ways1) && lies(sharedEnd(a2, a1), sharedEnd(b2, b1), ways2);
+}
+
 }  // namespace mcs_cpp
 
 using namespace mcs_cpp;
@@ -497,6 +522,11 @@ void ChemicalData::MCES(ChemicalData* other, GVector<Chemical>* result, Array<Ki
     wrwarn(" Warning> no memory for a common substructure of %d unit pairs\n", n);
     return;
   }
+  // Two bond pairs that meet in both chemicals must meet at atoms that pair
+  // with each other, each bond laid on its partner the way round that this
+  // pairing asks: otherwise C-N-C would pass for N-C-N, bond by bond.
+  std::vector<uint8_t> ways;
+  if (edgeMode) ways = bondWays(A.data(), B.data(), vertices, flags);
   for (int u = 0; u < n; u++) {
     int i1 = vertices[u] >> 16, k1 = vertices[u] & 0xffff;
     const uint8_t* ra = ma + static_cast<size_t>(i1) * na;
@@ -504,7 +534,9 @@ void ChemicalData::MCES(ChemicalData* other, GVector<Chemical>* result, Array<Ki
     for (int v = u + 1; v < n; v++) {
       int i2 = vertices[v] >> 16, k2 = vertices[v] & 0xffff;
       if (i1 == i2 || k1 == k2) continue;
-      if (ra[i2] == rb[k2]) g.link(u, v);
+      if (ra[i2] != rb[k2]) continue;
+      if (edgeMode && ra[i2] && !meetAlike(A.data(), B.data(), i1, k1, ways[u], i2, k2, ways[v])) continue;
+      g.link(u, v);
     }
   }
 

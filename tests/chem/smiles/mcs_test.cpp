@@ -127,6 +127,32 @@ TEST(Mces, ResultsAreAppendedAndSorted) {
   EXPECT_EQ(result.size(), 2);
 }
 
+// Bonds that meet in both chemicals must meet at atoms that pair: C-N-C and
+// N-C-N share one C-N bond, not two (each C-N bond pairs with each, but the
+// C of the one meets the N of the other); lone bond pairs, none linked,
+// give no part. Each piece found occurs in both.
+TEST(Mces, BondsMeetAtPairedAtoms) {
+  struct Case {
+    const char *a, *b;
+    int atoms, bonds;  // of the largest piece; 0 for none
+  };
+  const Case cases[] = {
+      {"CNC", "NCN", 0, 0},
+      {"OCO", "COC", 0, 0},
+      {"CCNCC", "NCCN", 3, 2},
+      {"CC(=O)NC", "NC(=O)OC", 3, 2},
+  };
+  for (const Case& c : cases) {
+    Chemical a = smiles(c.a), b = smiles(c.b);
+    GVector<Chemical> result;
+    a->MCES(b.data(), &result, nullptr, nullptr, true, MCS_HEAVY, false, nullptr, 1, 100);
+    EXPECT_EQ(result.size() > 0 ? result[0]->nAtoms() : 0, c.atoms) << c.a << " " << c.b;
+    EXPECT_EQ(result.size() > 0 ? result[0]->nBonds() : 0, c.bonds) << c.a << " " << c.b;
+    for (int k = 0; k < result.size(); k++)
+      EXPECT_EQ(b->match(0, result[k].data(), 2, nullptr, nullptr), 1) << c.a << " " << c.b << " piece " << k;
+  }
+}
+
 // The largest common part has one size whichever chemical comes first
 // (corpus molecules of up to 16 atoms, by atoms and by bonds).
 TEST(Mces, SizeIsSymmetric) {
