@@ -129,8 +129,9 @@ TEST(Mces, ResultsAreAppendedAndSorted) {
 
 // Bonds that meet in both chemicals must meet at atoms that pair: C-N-C and
 // N-C-N share one C-N bond, not two (each C-N bond pairs with each, but the
-// C of the one meets the N of the other); lone bond pairs, none linked,
-// give no part. Each piece found occurs in both.
+// C of the one meets the N of the other), and a three-membered ring is not
+// the three bonds around one atom; lone bond pairs, none linked, give no
+// part. Each piece found occurs in both.
 TEST(Mces, BondsMeetAtPairedAtoms) {
   struct Case {
     const char *a, *b;
@@ -141,6 +142,11 @@ TEST(Mces, BondsMeetAtPairedAtoms) {
       {"OCO", "COC", 0, 0},
       {"CCNCC", "NCCN", 3, 2},
       {"CC(=O)NC", "NC(=O)OC", 3, 2},
+      // Three ring bonds meet pairwise as three bonds around one atom do.
+      {"C1CC1", "CC(C)C", 3, 2},
+      {"CC(C)C", "C1CC1", 3, 2},
+      // The three bonds around a ring atom are there to be found.
+      {"CC1CC1", "CC(C)C", 4, 3},
   };
   for (const Case& c : cases) {
     Chemical a = smiles(c.a), b = smiles(c.b);
