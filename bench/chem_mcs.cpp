@@ -62,6 +62,31 @@ Size peerOnce(int i) {
   return {int(r.NumAtoms), int(r.NumBonds), 0, 0};
 }
 
+// Our atom test of mode 0 without collapsed ring systems (both chemicals
+// of more than 15 atoms): one element, both aromatic or neither, both in a
+// ring or neither, the same size when each lies in exactly one ring.
+bool ourAtoms(const RDKit::MCSAtomCompareParameters&, const RDKit::ROMol& m1, unsigned i1, const RDKit::ROMol& m2,
+              unsigned i2, void*) {
+  const RDKit::Atom *a = m1.getAtomWithIdx(i1), *b = m2.getAtomWithIdx(i2);
+  if (a->getAtomicNum() != b->getAtomicNum() || a->getIsAromatic() != b->getIsAromatic()) return false;
+  const RDKit::RingInfo *ra = m1.getRingInfo(), *rb = m2.getRingInfo();
+  const unsigned na = ra->numAtomRings(i1), nb = rb->numAtomRings(i2);
+  if ((na > 0) != (nb > 0)) return false;
+  return !(na == 1 && nb == 1 && ra->atomRingSizes(i1)[0] != rb->atomRingSizes(i2)[0]);
+}
+
+// The peer under our rules (bonds of one order, aromatic with aromatic):
+// the size its largest connected common part has when it compares as we do.
+Size peerByOurRules(int i) {
+  std::vector<RDKit::ROMOL_SPTR> pair{peer[i], peer[i + 1]};
+  RDKit::MCSParameters p;
+  p.AtomTyper = ourAtoms;
+  p.BondTyper = RDKit::MCSBondCompareOrderExact;
+  p.Timeout = 100;
+  RDKit::MCSResult r = RDKit::findMCS(pair, &p);
+  return {int(r.NumAtoms), int(r.NumBonds), 0, 0};
+}
+
 // The whole job in child processes.
 std::string console, jobScript, peerScript;
 vkbbench::Samples oursJob, peerJob;
@@ -163,20 +188,28 @@ int main(int argc, char** argv) {
   }
 
   std::printf("\nPer pair (molecules i and i+1): peer time / ours (goal >= 1), common part atoms/bonds (ours:\n"
-              "the largest piece, then the atoms and count of all pieces kept; the peer's part is connected)\n");
+              "the largest piece, then the atoms and count of all pieces kept; the peer's part is connected,\n"
+              "at its default comparisons and under our rules; pairs of more than 29 atoms on a side have\n"
+              "their ring systems collapsed by ours, which the peer has no rule for)\n");
   std::vector<double> ratios;
   int agree = 0, compared = 0;
+  int sumOurs = 0, sumAll = 0, sumPeer = 0, sumRules = 0;
   for (int i = 0; i < pairs; i++) {
     const double to = rep.time("Ours/" + std::to_string(i)), tp = rep.time("Peer/" + std::to_string(i));
     if (to <= 0 || tp <= 0) continue;
     ratios.push_back(tp / to);
     compared++;
-    const Size &a = ourSize[i], &b = peerSize[i];
+    const Size &a = ourSize[i], &b = peerSize[i], c = peerByOurRules(i);
     if (a.atoms == b.atoms && a.bonds == b.bonds) agree++;
-    std::printf("  pair %2d (%2d, %2d atoms): %7.2f   ours %2d/%2d (%2d in %d)  peer %2d/%2d%s\n", i, ours[i]->nAtoms(),
-                ours[i + 1]->nAtoms(), tp / to, a.atoms, a.bonds, a.allAtoms, a.pieces, b.atoms, b.bonds,
-                a.atoms == b.atoms && a.bonds == b.bonds ? "" : "  differs");
+    sumOurs += a.atoms, sumAll += a.allAtoms, sumPeer += b.atoms, sumRules += c.atoms;
+    const bool collapsed = ours[i]->nAtoms() > 29 || ours[i + 1]->nAtoms() > 29;
+    std::printf("  pair %2d (%2d, %2d atoms): %7.2f   ours %2d/%2d (%2d in %d)  peer %2d/%2d, our rules %2d/%2d%s%s\n", i,
+                ours[i]->nAtoms(), ours[i + 1]->nAtoms(), tp / to, a.atoms, a.bonds, a.allAtoms, a.pieces, b.atoms,
+                b.bonds, c.atoms, c.bonds, a.atoms == b.atoms && a.bonds == b.bonds ? "" : "  differs",
+                collapsed ? ", collapsed" : "");
   }
+  std::printf("Common part atoms over the pairs: ours %d (all pieces %d), peer %d, peer under our rules %d\n", sumOurs,
+              sumAll, sumPeer, sumRules);
   if (ratios.empty()) return 0;
   std::sort(ratios.begin(), ratios.end());
   const double median = ratios.size() % 2 ? ratios[ratios.size() / 2]
