@@ -353,6 +353,111 @@ std::vector<std::vector<int>> pieces(ChemicalData* c, const std::vector<int>& ra
   return out;
 }
 
+// Per bond pair of the product, the ways its bonds lie on each other:
+// bit 1 first end on first end, bit 2 first end on second end.
+std::vector<uint8_t> bondWays(ChemicalData* A, ChemicalData* B, const std::vector<uint32_t>& vertices, int flags) {
+  std::vector<uint8_t> out(vertices.size(), 0);
+  for (size_t u = 0; u < vertices.size(); u++) {
+    const S_BO &p = A->bond(int(vertices[u] >> 16)), &q = B->bond(int(vertices[u] & 0xffff));
+    const S_KIV_AT *p1 = &A->atom(p.atomA), *p2 = &A->atom(p.atomB);
+    const S_KIV_AT *q1 = &B->atom(q.atomA), *q2 = &B->atom(q.atomB);
+    if (atmatch(p1, q1, false, flags) && atmatch(p2, q2, false, flags)) out[u] |= 1;
+    if (atmatch(p1, q2, false, flags) && atmatch(p2, q1, false, flags)) out[u] |= 2;
+  }
+  return out;
+}
+
+// The end (0 first, 1 second) of bond b that bond c shares.
+int sharedEnd(const S_BO& b, const S_BO& c) { return (b.atomA == c.atomA || b.atomA == c.atomB) ? 0 : 1; }
+
+// Bonds i1 and i2 of A meet, and k1 and k2 of B: whether the shared atoms
+// pair with the bonds of each pair laid on each other in one of their ways.
+bool meetAlike(ChemicalData* A, ChemicalData* B, int i1, int k1, uint8_t ways1, int i2, int k2, uint8_t ways2) {
+  const S_BO &a1 = A->bond(i1), &a2 = A->bond(i2), &b1 = B->bond(k1), &b2 = B->bond(k2);
+  auto lies = [](int endA, int endB, uint8_t ways) { return (ways & (endA == endB ? 1 : 2)) != 0; };
+  return lies(sharedEnd(a1, a2), sharedEnd(b1, b2), ways1) && lies(sharedEnd(a2, a1), sharedEnd(b2, b1), ways2);
+}
+
+// The product of the vertex list: vertices u and v are linked when they
+// pair distinct units on both sides that are alike related (both bonded or
+// both not; for bonds: both meeting or both not), and, for bonds that meet,
+// when their shared atoms pair with the bonds laid on each other in one of
+// the ways of each vertex. False, with a warning, when it is too large.
+bool productOf(Product* g, const std::vector<uint32_t>& vertices, const std::vector<uint8_t>& ways, bool edgeMode,
+               const uint8_t* ma, int na, const uint8_t* mb, int nb, ChemicalData* A, ChemicalData* B) {
+  const int n = static_cast<int>(vertices.size());
+  if (n > MCS_MAX_VERTICES || !pageMayAllocate(static_cast<size_t>(n) * ((n + 63) / 64) * 8)) {
+    wrwarn(" Warning> common substructure: %d unit pairs exceed the search's limit of %d\n", n,
+           static_cast<int>(MCS_MAX_VERTICES));
+    return false;
+  }
+  g->n = n;
+  g->words = (n + 63) / 64;
+  try {
+    g->bits.assign(static_cast<size_t>(n) * g->words, 0);
+  } catch (const std::bad_alloc&) {
+    wrwarn(" Warning> no memory for a common substructure of %d unit pairs\n", n);
+    return false;
+  }
+  for (int u = 0; u < n; u++) {
+    int i1 = vertices[u] >> 16, k1 = vertices[u] & 0xffff;
+    const uint8_t* ra = ma + static_cast<size_t>(i1) * na;
+    const uint8_t* rb = mb + static_cast<size_t>(k1) * nb;
+    for (int v = u + 1; v < n; v++) {
+      int i2 = vertices[v] >> 16, k2 = vertices[v] & 0xffff;
+      if (i1 == i2 || k1 == k2) continue;
+      if (ra[i2] != rb[k2]) continue;
+      if (edgeMode && ra[i2] && !meetAlike(A, B, i1, k1, ways[u], i2, k2, ways[v])) continue;
+      g->link(u, v);
+    }
+  }
+  return true;
+}
+
+// The largest clique of the product, by the search below.
+VertexSet cliqueOf(const Product& g, const std::vector<uint32_t>& vertices, int na, int nb,
+                   int (*progress)(const char*, int), int timeLimit) {
+  const int n = g.n;
+  if (progress) progress(" Common Substruture", 10);
+  Search search(g, smallestLastOrder(g), (na < nb ? na : nb) + 3, progress, timeLimit);
+  search.unitA.resize(static_cast<size_t>(n));
+  search.unitB.resize(static_cast<size_t>(n));
+  for (int a = 0; a < n; a++) {
+    search.unitA[a] = static_cast<int>(vertices[search.order[a]] >> 16);
+    search.unitB[a] = static_cast<int>(vertices[search.order[a]] & 0xffff);
+  }
+  search.seenA.assign(static_cast<size_t>(na), 0u);
+  search.seenB.assign(static_cast<size_t>(nb), 0u);
+  for (int v = 0; v < n; v++) search.levels[1][v / 64] |= uint64_t(1) << (v % 64);
+  search.descend(1, 1, search.words);
+  if (progress) progress("Done\n", -1);
+  return search.best;
+}
+
+// Whether the bond pairs of a clique lay each atom of A on one atom of B:
+// the atoms where its bonds meet take the images their meetings give, which
+// must agree, and each bond's two ends must then lie on its partner's.
+bool laysAtomsAlike(ChemicalData* A, ChemicalData* B, const std::vector<uint32_t>& vertices, const VertexSet& c,
+                    const uint8_t* ma, int na) {
+  std::vector<int> image(static_cast<size_t>(A->nAtoms()), -1);
+  for (int x = 0; x < c.n; x++)
+    for (int y = x + 1; y < c.n; y++) {
+      const int i1 = vertices[c.v[x]] >> 16, i2 = vertices[c.v[y]] >> 16;
+      if (!ma[static_cast<size_t>(i1) * na + i2]) continue;
+      const S_BO &a1 = A->bond(i1), &a2 = A->bond(i2);
+      const S_BO &b1 = B->bond(int(vertices[c.v[x]] & 0xffff)), &b2 = B->bond(int(vertices[c.v[y]] & 0xffff));
+      const int at = sharedEnd(a1, a2) ? a1.atomB : a1.atomA, to = sharedEnd(b1, b2) ? b1.atomB : b1.atomA;
+      if (image[at] >= 0 && image[at] != to) return false;
+      image[at] = to;
+    }
+  for (int x = 0; x < c.n; x++) {
+    const S_BO &a = A->bond(int(vertices[c.v[x]] >> 16)), &b = B->bond(int(vertices[c.v[x]] & 0xffff));
+    const int p = image[a.atomA], q = image[a.atomB];
+    if (p >= 0 && q >= 0 && !((p == b.atomA && q == b.atomB) || (p == b.atomB && q == b.atomA))) return false;
+  }
+  return true;
+}
+
 }  // namespace mcs_cpp
 
 using namespace mcs_cpp;
@@ -483,46 +588,27 @@ void ChemicalData::MCES(ChemicalData* other, GVector<Chemical>* result, Array<Ki
   if (verbose) std::printf("%d vs %d\n", static_cast<int>(vertices.size()), na * nb);
   if (vertices.empty()) return;
   const int n = static_cast<int>(vertices.size());
-  if (n > MCS_MAX_VERTICES || !pageMayAllocate(static_cast<size_t>(n) * ((n + 63) / 64) * 8)) {
-    wrwarn(" Warning> common substructure: %d unit pairs exceed the search's limit of %d\n", n,
-           static_cast<int>(MCS_MAX_VERTICES));
-    return;
-  }
+  // Bond pairs are first taken either way round, each pair of them that
+  // meets checked on its own; three ring bonds laid on three bonds around
+  // one atom pass that pair by pair, so a clique that does not lay atoms on
+  // atoms throughout is searched again with every way of each bond pair a
+  // vertex of its own.
+  std::vector<uint8_t> ways = edgeMode ? bondWays(A.data(), B.data(), vertices, flags) : std::vector<uint8_t>();
   Product g;
-  g.n = n;
-  g.words = (n + 63) / 64;
-  try {
-    g.bits.assign(static_cast<size_t>(n) * g.words, 0);
-  } catch (const std::bad_alloc&) {
-    wrwarn(" Warning> no memory for a common substructure of %d unit pairs\n", n);
-    return;
+  if (!productOf(&g, vertices, ways, edgeMode, ma, na, mb, nb, A.data(), B.data())) return;
+  const double started = seconds();
+  VertexSet best = cliqueOf(g, vertices, na, nb, progress, timeLimit);
+  if (edgeMode && !laysAtomsAlike(A.data(), B.data(), vertices, best, ma, na)) {
+    std::vector<uint32_t> oriented;
+    std::vector<uint8_t> way;
+    for (int u = 0; u < n; u++)
+      for (uint8_t bit : {uint8_t(1), uint8_t(2)})
+        if (ways[u] & bit) oriented.push_back(vertices[u]), way.push_back(bit);
+    if (!productOf(&g, oriented, way, edgeMode, ma, na, mb, nb, A.data(), B.data())) return;
+    const int left = timeLimit - static_cast<int>(seconds() - started);
+    best = cliqueOf(g, oriented, na, nb, nullptr, left > 0 ? left : 0);
+    vertices = oriented;
   }
-  for (int u = 0; u < n; u++) {
-    int i1 = vertices[u] >> 16, k1 = vertices[u] & 0xffff;
-    const uint8_t* ra = ma + static_cast<size_t>(i1) * na;
-    const uint8_t* rb = mb + static_cast<size_t>(k1) * nb;
-    for (int v = u + 1; v < n; v++) {
-      int i2 = vertices[v] >> 16, k2 = vertices[v] & 0xffff;
-      if (i1 == i2 || k1 == k2) continue;
-      if (ra[i2] == rb[k2]) g.link(u, v);
-    }
-  }
-
-  // The clique.
-  if (progress) progress(" Common Substruture", 10);
-  Search search(g, smallestLastOrder(g), (na < nb ? na : nb) + 3, progress, timeLimit);
-  search.unitA.resize(static_cast<size_t>(n));
-  search.unitB.resize(static_cast<size_t>(n));
-  for (int a = 0; a < n; a++) {
-    search.unitA[a] = static_cast<int>(vertices[search.order[a]] >> 16);
-    search.unitB[a] = static_cast<int>(vertices[search.order[a]] & 0xffff);
-  }
-  search.seenA.assign(static_cast<size_t>(na), 0u);
-  search.seenB.assign(static_cast<size_t>(nb), 0u);
-  for (int v = 0; v < n; v++) search.levels[1][v / 64] |= uint64_t(1) << (v % 64);
-  search.descend(1, 1, search.words);
-  if (progress) progress("Done\n", -1);
-  const VertexSet& best = search.best;
 
   // Work fields: the 1-based clique position of each unit.
   std::vector<int> rankA(static_cast<size_t>(na), 0);

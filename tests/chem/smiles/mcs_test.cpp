@@ -1,17 +1,23 @@
 // Tests of the maximum common substructure: benzene in toluene by bonds,
 // pieces below the minimum size dropped (with their atom pairs), a piece
 // with an R point kept, the 30-atom switch of ring collapsing, the atom
-// tests by flag, and results appended and sorted.
+// tests by flag, results appended and sorted, and the pieces of the 46
+// consecutive cdk2.sdf pairs against the peer's common parts under the same
+// rules (tests/data/smiles/cdk2_mcs.tsv).
 #include "chem/smiles/mcs.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "base/io/kivfd.h"
 #include "base/values/kivarray.h"
 #include "base/values/kivstring.h"
 #include "chem/model/chemdata.h"
 #include "tests/chem/model/chemfixture.h"
+#include "tests/sourcedir.h"
 
 namespace mcs_test {
 
@@ -121,6 +127,38 @@ TEST(Mces, ResultsAreAppendedAndSorted) {
   EXPECT_EQ(result.size(), 2);
 }
 
+// Bonds that meet in both chemicals must meet at atoms that pair: C-N-C and
+// N-C-N share one C-N bond, not two (each C-N bond pairs with each, but the
+// C of the one meets the N of the other), and a three-membered ring is not
+// the three bonds around one atom; lone bond pairs, none linked, give no
+// part. Each piece found occurs in both.
+TEST(Mces, BondsMeetAtPairedAtoms) {
+  struct Case {
+    const char *a, *b;
+    int atoms, bonds;  // of the largest piece; 0 for none
+  };
+  const Case cases[] = {
+      {"CNC", "NCN", 0, 0},
+      {"OCO", "COC", 0, 0},
+      {"CCNCC", "NCCN", 3, 2},
+      {"CC(=O)NC", "NC(=O)OC", 3, 2},
+      // Three ring bonds meet pairwise as three bonds around one atom do.
+      {"C1CC1", "CC(C)C", 3, 2},
+      {"CC(C)C", "C1CC1", 3, 2},
+      // The three bonds around a ring atom are there to be found.
+      {"CC1CC1", "CC(C)C", 4, 3},
+  };
+  for (const Case& c : cases) {
+    Chemical a = smiles(c.a), b = smiles(c.b);
+    GVector<Chemical> result;
+    a->MCES(b.data(), &result, nullptr, nullptr, true, MCS_HEAVY, false, nullptr, 1, 100);
+    EXPECT_EQ(result.size() > 0 ? result[0]->nAtoms() : 0, c.atoms) << c.a << " " << c.b;
+    EXPECT_EQ(result.size() > 0 ? result[0]->nBonds() : 0, c.bonds) << c.a << " " << c.b;
+    for (int k = 0; k < result.size(); k++)
+      EXPECT_EQ(b->match(0, result[k].data(), 2, nullptr, nullptr), 1) << c.a << " " << c.b << " piece " << k;
+  }
+}
+
 // The largest common part has one size whichever chemical comes first
 // (corpus molecules of up to 16 atoms, by atoms and by bonds).
 TEST(Mces, SizeIsSymmetric) {
@@ -143,6 +181,50 @@ TEST(Mces, SizeIsSymmetric) {
   for (size_t i = 0; i + 1 < small.size(); i++)
     for (bool edges : {false, true})
       EXPECT_EQ(size(small[i], small[i + 1], edges), size(small[i + 1], small[i], edges)) << i << " " << edges;
+}
+
+// The consecutive pairs of cdk2.sdf, hydrogens removed, against the table
+// of the peer's largest connected common part under the rules of the ring
+// and heavy modes (written by tools/chem/peer_mcs.py). Our search keeps the
+// largest set of common bonds, connected or not: it holds at least the
+// peer's bonds, no piece of it outgrows the peer's part (such a piece would
+// not be common), and when it is one piece it is the peer's part's size.
+TEST(Mces, Cdk2PairsAgainstThePeersCommonParts) {
+  const char* sdf = "/usr/share/RDKit/Contrib/Fastcluster/testdata/cdk2.sdf";
+  ASSERT_TRUE(std::ifstream(sdf).good()) << sdf << ": rdkit-data is not installed";
+  std::ifstream table(testsource::sourceDir() + "/tests/data/smiles/cdk2_mcs.tsv");
+  ASSERT_TRUE(table.good());
+  GVector<Chemical> read;
+  {
+    KivIn in(sdf, 0, false);
+    Chemical::readSDF(in, read, nullptr, nullptr);
+  }
+  ASSERT_EQ(read.size(), 47);
+  for (int k = 0; k < read.size(); k++) read[k]->dtHydrogens(true);
+  int rows = 0;
+  for (std::string line; std::getline(table, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    int pair = -1, atoms = 0, bonds = 0;
+    std::string rules;
+    fields >> pair >> rules >> atoms >> bonds;
+    ASSERT_TRUE(pair >= 0 && pair + 1 < read.size() && (rules == "ring" || rules == "heavy")) << line;
+    rows++;
+    GVector<Chemical> pieces;
+    read[pair]->MCES(read[pair + 1].data(), &pieces, nullptr, nullptr, true, rules == "ring" ? MCS_RING : MCS_HEAVY,
+                     false, nullptr, 1, 100);
+    ASSERT_GT(pieces.size(), 0) << line;
+    int allBonds = 0;
+    for (int k = 0; k < pieces.size(); k++) allBonds += pieces[k]->nBonds();
+    const std::string what = "pair " + std::to_string(pair) + " " + rules;
+    EXPECT_GE(allBonds, bonds) << what;
+    EXPECT_LE(pieces[0]->nBonds(), bonds) << what;
+    if (pieces.size() == 1) {
+      EXPECT_EQ(pieces[0]->nAtoms(), atoms) << what;
+      EXPECT_EQ(pieces[0]->nBonds(), bonds) << what;
+    }
+  }
+  EXPECT_EQ(rows, 92);
 }
 
 }  // namespace mcs_test
