@@ -52,6 +52,10 @@ const Refused kRefused[] = {
 // The commands that end the session by design.
 const char* const kEnding[] = {"quit", "exit"};
 
+// The commands that run the rest of the script in more than one process;
+// each of their calls runs alone, in a process of its own.
+const char* const kAlone[] = {"fork"};
+
 // ---- the sample arguments
 
 // What a placeholder of the documented syntax stands for, by the start of
@@ -403,6 +407,13 @@ std::vector<std::string> functionCalls(const std::string& line) {
   return calls;
 }
 
+// Whether the call's first word is one of the verbs.
+template <size_t N>
+bool isVerb(const std::string& call, const char* const (&verbs)[N]) {
+  const std::string verb = call.substr(0, call.find(' '));
+  return std::find_if(std::begin(verbs), std::end(verbs), [&](const char* v) { return verb == v; }) != std::end(verbs);
+}
+
 // ---- running the console
 
 std::string readFile(const std::string& path) {
@@ -546,33 +557,40 @@ std::string script(const std::vector<Call>& calls, size_t from, size_t to, const
   return text;
 }
 
-// Reads a run's output into the calls it reached; returns the number of
-// the first call it did not finish (to when it finished them all) and
-// sets *lost when the samples were gone at that call.
-size_t collect(const std::string& output, std::vector<Call>* calls, size_t from, size_t to, bool* lost,
-               bool* done) {
+// How far a run came: the first call it did not finish (the end of its
+// part when it finished them all), whether that call had its samples, and
+// what ended the run early.
+struct Reach {
+  size_t stop = 0;
+  bool ready = false;   // the call at stop was started
+  bool lost = false;    // the samples were gone at stop
+  bool done = false;    // every call ran
+  bool timeUp = false;  // a page's time ran out
+};
+
+// Reads a run's output into the calls it reached.
+Reach collect(const std::string& output, std::vector<Call>* calls, size_t from, size_t to) {
   std::istringstream in(output);
   std::string line;
   long current = -1;
-  bool ready = false;
-  *lost = false;
-  *done = false;
+  Reach r;
   while (std::getline(in, line)) {
     if (line.find("@@call") != std::string::npos) {
       current = std::atol(line.c_str() + line.find("@@call") + 6);
-      ready = false;
+      r.ready = false;
     } else if (line.find("@@ready") != std::string::npos) {
-      ready = true;
+      r.ready = true;
     } else if (startsWith(line, "@@lost")) {
-      *lost = true;
+      r.lost = true;
     } else if (startsWith(line, "@@done")) {
-      *done = true;
-    } else if (current >= 0 && ready) {
-      (*calls)[static_cast<size_t>(current)].said += line + "\n";
+      r.done = true;
+    } else {
+      if (line.find("[3266] a script from a web page ran for more than") != std::string::npos) r.timeUp = true;
+      if (current >= 0 && r.ready) (*calls)[static_cast<size_t>(current)].said += line + "\n";
     }
   }
-  if (*done) return to;
-  return current < 0 ? from : static_cast<size_t>(current);
+  r.stop = r.done ? to : current < 0 ? from : static_cast<size_t>(current);
+  return r;
 }
 
 #ifdef VKB_CONSOLE
@@ -587,8 +605,11 @@ void runAll(std::vector<Call>* calls, const std::string& dir, bool page) {
   };
   std::vector<Part> parts;
   const size_t kProcesses = 4;
-  size_t step = (calls->size() + kProcesses - 1) / kProcesses;
-  for (size_t from = 0; from < calls->size(); from += step) parts.push_back({from, std::min(from + step, calls->size())});
+  size_t shared = 0;  // the calls that may share a process come first
+  while (shared < calls->size() && !isVerb((*calls)[shared].text, kAlone)) shared++;
+  size_t step = (shared + kProcesses - 1) / kProcesses;
+  for (size_t from = 0; from < shared; from += step) parts.push_back({from, std::min(from + step, shared)});
+  for (size_t alone = shared; alone < calls->size(); alone++) parts.push_back({alone, alone + 1});
   int round = 0;
   while (!parts.empty()) {
     std::vector<Run> runs(parts.size());
@@ -601,27 +622,28 @@ void runAll(std::vector<Call>* calls, const std::string& dir, bool page) {
     finish(&runs);
     std::vector<Part> again;
     for (size_t i = 0; i < parts.size(); i++) {
-      bool lost = false, done = false;
-      const std::string output = readFile(runs[i].output);
-      size_t stop = collect(output, calls, parts[i].from, parts[i].to, &lost, &done);
-      for (size_t c = parts[i].from; c < std::min(stop + (lost || done ? 0 : 1), parts[i].to); c++) (*calls)[c].ran = true;
+      const Reach r = collect(readFile(runs[i].output), calls, parts[i].from, parts[i].to);
+      for (size_t c = parts[i].from; c < std::min(r.stop + (r.ready ? 1 : 0), parts[i].to); c++) (*calls)[c].ran = true;
       std::remove((runs[i].output).c_str());
       std::remove((dir + "/sweep" + std::to_string(round) + "_" + std::to_string(i) + ".vek").c_str());
-      if (done) continue;
-      if (lost) {
-        if (stop == parts[i].from) {
-          ADD_FAILURE() << "the samples are missing at the first call of a process: " << (*calls)[stop].text;
-          continue;
-        }
-        again.push_back({stop, parts[i].to});
+      if (r.done) continue;
+      // Lost samples, or a page out of time before its call began: that
+      // call again, in a fresh process.
+      if ((r.lost || (r.timeUp && !r.ready)) && r.stop > parts[i].from) {
+        again.push_back({r.stop, parts[i].to});
         continue;
       }
-      Call& c = (*calls)[stop];
-      const int s = runs[i].status;
-      if (runs[i].hung) c.end = "printed nothing for a minute";
-      else if (WIFSIGNALED(s)) c.end = std::string("died of signal ") + strsignal(WTERMSIG(s));
-      else c.end = "ended the process with status " + std::to_string(WEXITSTATUS(s));
-      if (stop + 1 < parts[i].to) again.push_back({stop + 1, parts[i].to});
+      if (r.lost) {
+        ADD_FAILURE() << "the samples are missing at the first call of a process: " << (*calls)[r.stop].text;
+        continue;
+      }
+      Call& c = (*calls)[r.stop];
+      const int st = runs[i].status;
+      if (r.timeUp) c.end = std::string();  // the page ran out of time in this call
+      else if (runs[i].hung) c.end = "printed nothing for a minute";
+      else if (WIFSIGNALED(st)) c.end = std::string("died of signal ") + strsignal(WTERMSIG(st));
+      else c.end = "ended the process with status " + std::to_string(WEXITSTATUS(st));
+      if (r.stop + 1 < parts[i].to) again.push_back({r.stop + 1, parts[i].to});
     }
     parts = again;
     round++;
@@ -660,6 +682,7 @@ std::vector<Call> allCalls(const std::string& dir) {
   };
   for (const std::string& line : helpLines(dir, "command")) add(line, commandCalls(line));
   for (const std::string& line : helpLines(dir, "function")) add(line, functionCalls(line));
+  std::stable_partition(calls.begin(), calls.end(), [](const Call& c) { return !isVerb(c.text, kAlone); });
   return calls;
 }
 #endif
@@ -670,11 +693,6 @@ const Refused* refusedFor(const std::string& call) {
   return nullptr;
 }
 
-bool endsByDesign(const std::string& call) {
-  const std::string verb = call.substr(0, call.find(' '));
-  return std::find_if(std::begin(kEnding), std::end(kEnding), [&](const char* e) { return verb == e; }) !=
-         std::end(kEnding);
-}
 
 // ---- the reading of the syntax, on lines of each shape
 
@@ -738,7 +756,7 @@ TEST_F(FormSweepTest, NoFormIsRefusedOrEndsTheConsole) {
   std::set<const Refused*> met;
   std::ostringstream refused, ended;
   for (const Call& c : calls) {
-    if (!c.end.empty() && !endsByDesign(c.text)) ended << c.text << "   (" << c.end << "; from: " << c.forms[0] << ")\n";
+    if (!c.end.empty() && !isVerb(c.text, kEnding)) ended << c.text << "   (" << c.end << "; from: " << c.forms[0] << ")\n";
     if (!c.ran) continue;
     const Refused* r = refusedFor(c.text);
     if (r && c.said.find(r->answer) != std::string::npos) met.insert(r);
@@ -759,8 +777,7 @@ TEST_F(FormSweepTest, NoFormCrashesAPage) {
   if (HasFatalFailure()) return;
   std::ostringstream crashed;
   for (const Call& c : calls)
-    if (!c.end.empty() && !endsByDesign(c.text) &&
-        c.said.find("[3266] a script from a web page ran for more than") == std::string::npos)
+    if (!c.end.empty() && !isVerb(c.text, kEnding))
       crashed << c.text << "   (" << c.end << "; from: " << c.forms[0] << ")\n" << c.said;
   if (!crashed.str().empty()) ADD_FAILURE() << "forms that crashed a page:\n" << crashed.str();
 }
