@@ -264,9 +264,15 @@ std::string sampleFor(std::string name, bool strict) {
   const bool array = start == "R" || start == "I";
   int number = numbers.empty() ? 0 : array ? numbers.front() : numbers.back();
   if (array) {
+    // a cell has its edges (20 A) and right angles, a box its low corner at
+    // 0 and its high one at 10; other arrays count from 1
+    const bool cell = name.find("cell") != std::string::npos, box = name.find("box") != std::string::npos;
     int length = number ? std::min(number, 12) : (start == "R" ? 3 : 2);
     std::string a = "{";
-    for (int i = 1; i <= length; i++) a += (i > 1 ? " " : "") + std::to_string(i) + (start == "R" ? "." : "");
+    for (int i = 1; i <= length; i++) {
+      int value = cell ? (i <= 3 ? 20 : 90) : box ? (i <= length / 2 ? 0 : 10) : i;
+      a += (i > 1 ? " " : "") + std::to_string(value) + (start == "R" ? "." : "");
+    }
     return a + "}";
   }
   for (const Kind& k : kKinds)
@@ -714,8 +720,9 @@ TEST(FormSweepSyntax, CommandFormsBecomeCalls) {
        {"align number a_1hpv.a \"sweep\"", "align number a_1hpv.a \"sweep\""}},
       {"make grob <M_matrixName> [ solid ] [ bar [ box ] ] [ color ]",
        {"make grob M_mat", "make grob M_mat solid bar box color"}},
-      {"make map cell <R_6cellParameters> <I_3NofSteps>",
-       {"make map cell {1. 2. 3. 4. 5. 6.} {1 2 3}", "make map cell {1. 2. 3. 4. 5. 6.} {1 2 3}"}},
+      {"make map cell <R_6cellParameters> <I_3NofSteps> [ <R_6box> | <I_6box> ]",
+       {"make map cell {20. 20. 20. 90. 90. 90.} {1 2 3}",
+        "make map cell {20. 20. 20. 90. 90. 90.} {1 2 3} {0. 0. 0. 10. 10. 10.}"}},
       {"group t.A  [ {t.B|all} \"sum[,C]\"|\"C\" ]  ...", {"group tb.mol", "group tb.mol tb.mol \"sum[,C]\""}},
       {"exit   <undocumented>", {"exit", "exit"}},
       {"display window[=<s_windows>]", {"display window", "display window=\"sweep\""}},
@@ -759,10 +766,11 @@ TEST_F(FormSweepTest, NoFormIsRefusedOrEndsTheConsole) {
     if (!c.end.empty() && !isVerb(c.text, kEnding)) ended << c.text << "   (" << c.end << "; from: " << c.forms[0] << ")\n";
     if (!c.ran) continue;
     const Refused* r = refusedFor(c.text);
-    if (r && c.said.find(r->answer) != std::string::npos) met.insert(r);
-    for (const char* refusal : kRefusals)
-      if (c.said.find(refusal) != std::string::npos && !(r && c.said.find(r->answer) != std::string::npos))
-        refused << c.text << "   (from: " << c.forms[0] << ")\n" << c.said;
+    const bool meant = r && c.said.find(r->answer) != std::string::npos;
+    if (!meant && std::any_of(std::begin(kRefusals), std::end(kRefusals),
+                              [&](const char* refusal) { return c.said.find(refusal) != std::string::npos; }))
+      refused << c.text << "   (from: " << c.forms[0] << ")\n" << c.said;
+    if (meant) met.insert(r);
   }
   if (!refused.str().empty()) ADD_FAILURE() << "forms refused without a reason:\n" << refused.str();
   if (!ended.str().empty()) ADD_FAILURE() << "forms that ended the console:\n" << ended.str();
