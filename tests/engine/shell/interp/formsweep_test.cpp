@@ -2,8 +2,9 @@
 // "help command" prints and each function signature that "help function"
 // prints becomes a call with typed sample arguments (an object read from
 // 1hpv, sequences with a site, an alignment, a table with a chemical
-// column, chemicals, a map, a grob, a matrix, numbers and texts), once
-// with its optional parts left out and once with the first of each. The
+// column, chemicals, a map, a grob, a matrix, numbers and texts): with
+// its optional parts left out, with the first of each, and with each other
+// keyword of a choice among keywords. The
 // calls run in a few console processes; none may answer with one of the
 // refusals below unless it is listed with the reason it is refused, and
 // none may end or crash the process. The same calls run again from a page
@@ -345,9 +346,28 @@ bool keywordLike(const std::string& w) {
   return sampleFor(w, true).empty();
 }
 
+// The pieces with one keyword choice made: for every choice (optional or
+// not) among plain keywords, each keyword but the first (the full call has
+// that one) in its place, the rest as they were.
+std::vector<Pieces> keywordChoices(const Pieces& pieces) {
+  std::vector<Pieces> variants;
+  for (size_t i = 0; i < pieces.size(); i++) {
+    const Piece& p = pieces[i];
+    if (p.type != Piece::OPTIONAL && p.type != Piece::CHOICE) continue;
+    for (size_t k = 1; k < p.choices.size(); k++) {
+      const Pieces& c = p.choices[k];
+      if (c.size() != 1 || c[0].type != Piece::WORD || !keywordLike(c[0].text)) continue;
+      Pieces v = pieces;
+      v[i] = c[0];
+      variants.push_back(v);
+    }
+  }
+  return variants;
+}
+
 // The calls of one command form: for every choice among the keywords that
 // begin it (make angle|distance|torsion), the form without its optional
-// parts and with them.
+// parts, with them, and with each other keyword of a choice.
 std::vector<std::string> commandCalls(const std::string& line) {
   std::string form = line;
   size_t hash = form.find(" #");
@@ -382,17 +402,24 @@ std::vector<std::string> commandCalls(const std::string& line) {
   }
   Pieces tail(first.begin() + static_cast<long>(rest), first.end());
   std::vector<std::string> calls;
-  for (const std::string& start : starts)
+  for (const std::string& start : starts) {
     for (bool full : {false, true}) {
       std::vector<std::string> words{start};
       emit(tail, full, &words);
       calls.push_back(joined(words));
     }
+    for (const Pieces& v : keywordChoices(tail)) {
+      std::vector<std::string> words{start};
+      emit(v, false, &words);
+      calls.push_back(joined(words));
+    }
+  }
   return calls;
 }
 
 // The calls of one function signature "Name( arguments ) ==> #Name": the
-// value printed, without its optional arguments and with them.
+// value printed, without its optional arguments, with them, and with each
+// other keyword of a choice.
 std::vector<std::string> functionCalls(const std::string& line) {
   size_t arrow = line.find(" ==> ");
   std::string form = trim(line.substr(0, arrow));
@@ -410,6 +437,12 @@ std::vector<std::string> functionCalls(const std::string& line) {
     if (!alternatives.empty()) emit(alternatives[0], full, &words);
     calls.push_back("print " + name + "(" + joined(words) + ")");
   }
+  if (!alternatives.empty())
+    for (const Pieces& v : keywordChoices(alternatives[0])) {
+      std::vector<std::string> words;
+      emit(v, false, &words);
+      calls.push_back("print " + name + "(" + joined(words) + ")");
+    }
   return calls;
 }
 
@@ -739,7 +772,7 @@ TEST(FormSweepSyntax, FunctionSignaturesBecomeCalls) {
   };
   const Case cases[] = {
       {"Align( <seq3D1> <seq3D2> [ distance | superimpose ] ) ==> #Align",
-       {"print Align(sq sq2)", "print Align(sq sq2 distance)"}},
+       {"print Align(sq sq2)", "print Align(sq sq2 distance)", "print Align(sq sq2 superimpose)"}},
       {"Abs( <i_|r_|I_|R_|M_|map_> ) ==> #Abs", {"print Abs(2)", "print Abs(2)"}},
       {"Table(<seq> site) ==> #Table", {"print Table(sq site)", "print Table(sq site)"}},
       {"Box() ==> #Box", {"print Box()", "print Box()"}},
