@@ -1,14 +1,14 @@
 // Every form the console documents, run: each command form that
 // "help command" prints and each function signature that "help function"
-// prints becomes a call with typed sample arguments (an object read from
-// 1hpv, sequences with a site, an alignment, a table with a chemical
-// column, chemicals, a map, a grob, a matrix, numbers and texts): with
-// its optional parts left out, with the first of each, and with each other
-// keyword of a choice among keywords. The
-// calls run in a few console processes; none may answer with one of the
-// refusals below unless it is listed with the reason it is refused, and
-// none may end or crash the process. The same calls run again from a page
-// (vkb --page), where none may crash the process.
+// prints becomes calls with typed sample arguments (an object read from a
+// part of 1hpv, sequences with a site, an alignment, a table with a
+// chemical column, chemicals, a map, a grob, a matrix, numbers and texts):
+// with its optional parts left out, with the first of each, and with each
+// other keyword of a choice among keywords. The calls run in a few console
+// processes; none may answer with one of the refusals below unless it is
+// listed with the reason it is refused, and none may end or crash the
+// process. The same calls run again from a page (vkb --page), where none
+// may crash the process.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
