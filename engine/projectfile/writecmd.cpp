@@ -4,4 +4,5 @@
 
 #include "engine/shell/interp/messages.h"
 
+// Closed for good: the viewer has no general file writer behind the verb.
 int vkWrite() { return wrer("[2796] not supported in this configuration"); }
