@@ -552,6 +552,7 @@ void fill_mt_data(mt_data_t* m, ChemicalData* c, unsigned options) {
   if (!m->allocated || n != c->nAtoms()) return;
   // The codes depend on these option bits only.
   uint32_t codeOptions = options & (0x204000 | 0x6000 | MT_QUERY_SIDE);
+  if (m->filled && m->pinned && m->codeOptions == codeOptions) return;
   uint64_t shape = mt_shape(c);
   if (m->filled && m->shape == shape && m->codeOptions == codeOptions) return;
   if (m->adjacency) {

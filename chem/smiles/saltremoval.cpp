@@ -6,6 +6,7 @@
 
 #include "chem/model/chemdata.h"
 #include "chem/smiles/matcher.h"
+#include "chem/smiles/querytests.h"  // SubQueryMemoScope
 
 namespace saltremoval_cpp {
 
@@ -58,6 +59,54 @@ struct DrawnDegrees {
   }
 };
 
+// The match states of one count's passes. A small target searches on its
+// own cached state (kept from one pattern to the next: the tables and the
+// pruning codes of a chemical are made once for every pattern counted in
+// it), on its top level unless a search of it is running there; a large
+// one, a pattern counted in itself, or options that make other codes, on
+// a state of the count. Both states are filled once and pinned: the passes
+// edit no atom or bond, only flags, so the structure is not checked again
+// before each.
+struct CountStates {
+  mt_data_t* target = nullptr;
+  mt_data_t* query = nullptr;
+  mt_data_t local, pattern;
+  bool pushed = false, held = false;
+
+  bool open(ChemicalData* c, ChemicalData* p, unsigned flags) {
+    if (c->nAtoms() <= kMtCachedAtoms && p != c && !(flags & (0x204000 | 0x6000 | MT_QUERY_SIDE))) {
+      target = c->init_mt_data(flags);
+      if (!target) return false;
+      if (target->scratchByte) {
+        if (!push_mt_data(target)) {
+          target = nullptr;
+          return false;
+        }
+        pushed = true;
+      } else {
+        target->scratchByte = 1;
+        held = true;
+      }
+    } else {
+      if (!alloc_mt_data(&local, c->nAtoms())) return false;
+      target = &local;
+    }
+    if (!alloc_mt_data(&pattern, p->nAtoms())) return false;
+    query = &pattern;
+    fill_mt_data(target, c, flags);
+    fill_mt_data(query, p, flags | MT_QUERY_SIDE);
+    target->pinned = query->pinned = true;
+    return true;
+  }
+  ~CountStates() {
+    if (target) target->pinned = false;
+    if (pushed) pop_mt_data(target);
+    if (held) target->scratchByte = 0;
+    free_mt_data(&local);
+    free_mt_data(&pattern);
+  }
+};
+
 }  // namespace saltremoval_cpp
 
 int ChemicalData::countFragment(ChemicalData* pattern, uint32_t markBits, int* best,
@@ -70,16 +119,13 @@ int ChemicalData::countFragment(ChemicalData* pattern, uint32_t markBits, int* b
   if (!exhaustive) degrees.apply(pattern);
   int nR = countRAtoms(pattern);
   bool byRounds = exhaustive && nR != nP;
-  mt_data_t ts, ps;
-  if (nAtoms() && nP) {
-    if (!alloc_mt_data(&ts, nAtoms())) return 0;
-    if (!alloc_mt_data(&ps, nP)) {
-      free_mt_data(&ts);
-      return 0;
-    }
-  }
-  mt_data_t* tsp = ts.allocated ? &ts : nullptr;
-  mt_data_t* psp = ps.allocated ? &ps : nullptr;
+  // Every pass below answers sub-queries on all atoms available, so their
+  // answers hold from one pass to the next.
+  SubQueryMemoScope memo;
+  CountStates states;
+  if (nAtoms() && nP && !states.open(this, pattern, flags)) return 0;
+  mt_data_t* tsp = states.target;
+  mt_data_t* psp = states.query;
   flags |= MT_COUNT_ALL;
   for (int i = 0; i < nAtoms(); ++i) atom(i).flags &= ~(AT_MAPPED | AT_FROM_QUERY);
   int result = 0;
@@ -135,8 +181,6 @@ int ChemicalData::countFragment(ChemicalData* pattern, uint32_t markBits, int* b
       }
     }
   }
-  free_mt_data(&ts);
-  free_mt_data(&ps);
   return result;
 }
 
