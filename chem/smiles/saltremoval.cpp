@@ -165,6 +165,10 @@ int ChemicalData::countFragment(ChemicalData* pattern, uint32_t markBits, int* b
       result = fnsbuu(flags | 0x2, AT_MARKED, this, pattern, tsp, psp, false, nullptr, nullptr,
                       true, 0, -1, nullptr, -1);
       applyMarks(this, markBits);
+      // Found nowhere with every atom and bond available, and no mapping
+      // refused (only the stereo check refuses one, and a refused one
+      // would be consumed), no later pass finds one either.
+      if (result == 0 && !(flags & MT_STEREO)) return 0;
     }
     // The count of bond-disjoint occurrences can depend on the order the
     // search takes them in: runs that consume the atom of one depth (and
