@@ -11,6 +11,7 @@
 #include "base/eval/kivevalhooks.h"
 #include "base/values/kivvariant.h"
 #include "chem/model/chemdata.h"
+#include "chem/smiles/matcher.h"  // PatternCountScope
 
 namespace chemevalhooks_cpp {
 
@@ -141,9 +142,11 @@ const KivEvalChemHooks table = {
 
 }  // namespace chemevalhooks_cpp
 
-ChemPatternScope::ChemPatternScope() { ++chemevalhooks_cpp::scopes; }
+ChemPatternScope::ChemPatternScope() : counts_(new PatternCountScope) { ++chemevalhooks_cpp::scopes; }
 
 ChemPatternScope::~ChemPatternScope() {
+  // The chemicals go after the states that hold them.
+  delete static_cast<PatternCountScope*>(counts_);
   if (--chemevalhooks_cpp::scopes == 0) chemevalhooks_cpp::patterns.clear();
 }
 

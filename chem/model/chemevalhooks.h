@@ -8,7 +8,7 @@ bool chemInstallEvalHooks();
 
 // While one is alive (one pass of an expression over the rows of a table),
 // a pattern text the fragment count reads is read once and its chemical
-// kept for the later rows; the last scope to end lets them go. Nothing a
+// and match state kept for the later rows; the last scope to end lets them go. Nothing a
 // pass evaluates changes what a text reads as.
 class ChemPatternScope {
 public:
@@ -16,6 +16,10 @@ public:
   ~ChemPatternScope();
   ChemPatternScope(const ChemPatternScope&) = delete;
   ChemPatternScope& operator=(const ChemPatternScope&) = delete;
+
+private:
+  // The patterns' match states, kept as long (a PatternCountScope).
+  void* counts_;
 };
 
 #endif

@@ -2,9 +2,11 @@
 // the atoms still available, at every start depth) and removing salt
 // fragments by a dictionary of salt chemicals.
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "chem/model/chemdata.h"
+#include "chem/model/chemical.h"
 #include "chem/smiles/matcher.h"
 #include "chem/smiles/querytests.h"  // SubQueryMemoScope
 
@@ -59,6 +61,34 @@ struct DrawnDegrees {
   }
 };
 
+// The query states kept while a PatternCountScope is open: each pattern's
+// tables and codes made once for all the chemicals it is counted in. An
+// entry holds a reference to its pattern, so that no other pattern can
+// take its address while it is kept.
+struct KeptPattern {
+  Chemical pattern;
+  mt_data_t state;
+  ~KeptPattern() { free_mt_data(&state); }
+};
+int countScopes = 0;
+std::vector<std::unique_ptr<KeptPattern>> keptPatterns;
+const size_t kMostKeptPatterns = 64;
+
+// The kept state of p, allocated on first use; null outside a scope, with
+// too many patterns kept, or while a count of p runs on it.
+mt_data_t* keptState(ChemicalData* p) {
+  if (countScopes == 0) return nullptr;
+  for (const std::unique_ptr<KeptPattern>& k : keptPatterns)
+    if (k->pattern.data() == p) return k->state.scratchByte ? nullptr : &k->state;
+  if (keptPatterns.size() >= kMostKeptPatterns) return nullptr;
+  std::unique_ptr<KeptPattern> k(new KeptPattern);
+  if (!alloc_mt_data(&k->state, p->nAtoms())) return nullptr;
+  ++p->refCount;
+  k->pattern = Chemical(p);
+  keptPatterns.push_back(std::move(k));
+  return &keptPatterns.back()->state;
+}
+
 // The match states of one count's passes. A small target searches on its
 // own cached state (kept from one pattern to the next: the tables and the
 // pruning codes of a chemical are made once for every pattern counted in
@@ -71,7 +101,7 @@ struct CountStates {
   mt_data_t* target = nullptr;
   mt_data_t* query = nullptr;
   mt_data_t local, pattern;
-  bool pushed = false, held = false;
+  bool pushed = false, held = false, keptQuery = false;
 
   bool open(ChemicalData* c, ChemicalData* p, unsigned flags) {
     if (c->nAtoms() <= kMtCachedAtoms && p != c && !(flags & (0x204000 | 0x6000 | MT_QUERY_SIDE))) {
@@ -91,8 +121,14 @@ struct CountStates {
       if (!alloc_mt_data(&local, c->nAtoms())) return false;
       target = &local;
     }
-    if (!alloc_mt_data(&pattern, p->nAtoms())) return false;
-    query = &pattern;
+    query = keptState(p);
+    if (query) {
+      query->scratchByte = 1;
+      keptQuery = true;
+    } else {
+      if (!alloc_mt_data(&pattern, p->nAtoms())) return false;
+      query = &pattern;
+    }
     fill_mt_data(target, c, flags);
     fill_mt_data(query, p, flags | MT_QUERY_SIDE);
     target->pinned = query->pinned = true;
@@ -100,6 +136,8 @@ struct CountStates {
   }
   ~CountStates() {
     if (target) target->pinned = false;
+    if (keptQuery) query->scratchByte = 0;
+    else if (query) query->pinned = false;
     if (pushed) pop_mt_data(target);
     if (held) target->scratchByte = 0;
     free_mt_data(&local);
@@ -108,6 +146,12 @@ struct CountStates {
 };
 
 }  // namespace saltremoval_cpp
+
+PatternCountScope::PatternCountScope() { ++saltremoval_cpp::countScopes; }
+
+PatternCountScope::~PatternCountScope() {
+  if (--saltremoval_cpp::countScopes == 0) saltremoval_cpp::keptPatterns.clear();
+}
 
 int ChemicalData::countFragment(ChemicalData* pattern, uint32_t markBits, int* best,
                                 const KivBitSet& atoms, bool exhaustive, unsigned flags) {
