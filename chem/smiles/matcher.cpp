@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -222,9 +223,9 @@ void consumeBonds(ChemicalData* target, const mt_data_t* qs, const uint16_t* Y, 
 }
 
 // The number of connected pieces of the query (a small union-find over
-// its bonds).
-int queryPieces(const ChemicalData* query, int nQ) {
-  std::vector<int> piece(static_cast<size_t>(nQ));
+// its bonds), piece the room it works in.
+int queryPieces(const ChemicalData* query, int nQ, std::vector<int>& piece) {
+  piece.resize(static_cast<size_t>(nQ));
   for (int i = 0; i < nQ; ++i) piece[i] = i;
   auto root = [&piece](int i) {
     while (piece[i] != i) i = piece[i] = piece[piece[i]];
@@ -356,6 +357,28 @@ struct SearchParts {
 };
 
 // The state's arrays for this many atoms: a local state freed on return.
+// The work arrays of one search, kept with their room from one search to
+// the next (a count runs several for each chemical). A search nested in
+// another, a sub-query's, leases the next set.
+struct SearchScratch {
+  std::vector<uint8_t> kept, taken, partUsed;
+  std::vector<int> t2q, q2t, order, targetOf, partT, piece;
+  std::vector<uint16_t> lastT, lastY;
+};
+std::vector<std::unique_ptr<SearchScratch>> scratchPool;
+size_t scratchInUse = 0;
+
+struct ScratchLease {
+  SearchScratch* s;
+  ScratchLease() {
+    if (scratchInUse == scratchPool.size()) scratchPool.emplace_back(new SearchScratch);
+    s = scratchPool[scratchInUse++].get();
+  }
+  ~ScratchLease() { --scratchInUse; }
+  ScratchLease(const ScratchLease&) = delete;
+  ScratchLease& operator=(const ScratchLease&) = delete;
+};
+
 struct LocalState {
   mt_data_t m;
   bool mine = false;
@@ -659,10 +682,16 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
   const int32_t* tcode = ts->codes;
 
   for (int i = 0; i < nT; ++i) ta[i].flags &= ~AT_MAPPED;
+  ScratchLease lease;
+  SearchScratch& work = *lease.s;
   // Atoms of accepted mappings keep the mapped flag through later passes.
-  std::vector<uint8_t> kept(size_t(nT), 0);
+  std::vector<uint8_t>& kept = work.kept;
+  kept.assign(size_t(nT), 0);
   bool marking = markBits || countAll;
-  std::vector<int> t2q, q2t;
+  std::vector<int>& t2q = work.t2q;
+  std::vector<int>& q2t = work.q2t;
+  t2q.clear();
+  q2t.clear();
   if (marking) {
     if (!(flags & MT_KEEP_MARKS)) {
       for (int i = 0; i < nT; ++i) {
@@ -692,7 +721,7 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
     flags |= MT_AVAILABLE;
   }
 
-  const bool several = queryPieces(query, nQ) > 1;
+  const bool several = queryPieces(query, nQ, work.piece) > 1;
   if (several && !everyAtomHasACandidate(flags, nT, target, nQ, query, ts, qs)) return 0;
   int firstQ = 0;
   for (int q = 1; q < nQ; ++q)
@@ -702,8 +731,8 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
   // their own, the earlier depths left out: the same candidates and tests
   // as the search's, on arrays of its own. Out of time it answers yes, so
   // that the search itself ends with the page's call.
-  std::vector<int> partT;
-  std::vector<uint8_t> partUsed;
+  std::vector<int>& partT = work.partT;
+  std::vector<uint8_t>& partUsed = work.partUsed;
   auto partFits = [&](int s) -> bool {
     if (parts.fits[s] >= 0) return parts.fits[s] == 1;
     partT.assign(size_t(nQ) + 1, 0);
@@ -749,9 +778,11 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
   // of the depth before, else the first unused one. The atoms in use at a
   // depth are always those of the depths before it, so the order is fixed
   // by the query and its first atom.
-  std::vector<int> order(size_t(nQ), 0);
+  std::vector<int>& order = work.order;
+  order.assign(size_t(nQ), 0);
   {
-    std::vector<uint8_t> taken(size_t(nQ), 0);
+    std::vector<uint8_t>& taken = work.taken;
+    taken.assign(size_t(nQ), 0);
     order[0] = startQuery >= 0 ? startQuery : firstQ;
     taken[size_t(order[0])] = 1;
     for (int k = 1; k < nQ; ++k) {
@@ -768,7 +799,8 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
   // candidate: only the query bonds to atoms in use need a target bond
   // (the other pairs of the mapping pass whether bonded or not, the
   // candidate being none of the mapped atoms).
-  std::vector<int> targetOf(size_t(nQ), 0);
+  std::vector<int>& targetOf = work.targetOf;
+  targetOf.assign(size_t(nQ), 0);
   auto bondsAgree = [&](int t, int q, int k) {
     if (!qs->nbrAtom) return pairsAgree(ts, qs, T, Y, 0, k, t, q, flags);
     // The fixed start atom is no used one: it is held all the same.
@@ -786,7 +818,10 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
   int result = 0;
   // Counting all, the maps answer the last accepted mapping, not what a
   // later pass left in them.
-  std::vector<uint16_t> lastT, lastY;
+  std::vector<uint16_t>& lastT = work.lastT;
+  std::vector<uint16_t>& lastY = work.lastY;
+  lastT.clear();
+  lastY.clear();
   auto finish = [&]() {
     if (countAll && result == 1 && !lastT.empty()) {
       std::copy(lastT.begin(), lastT.end(), T);
@@ -971,7 +1006,8 @@ int fnsbuu(unsigned flags, uint32_t markBits, ChemicalData* target, ChemicalData
   BracketHydrogens hydrogens(query, false);
   // Replacement copying changes target atoms during the search, so their
   // sub-query answers are kept only without it.
-  std::unique_ptr<SubQueryMemoScope> memo(replacement ? nullptr : new SubQueryMemoScope);
+  std::optional<SubQueryMemoScope> memo;
+  if (!replacement) memo.emplace();
   LocalState lt, lq;
   if (!targetState) {
     if (!alloc_mt_data(&lt.m, nT)) return 0;
