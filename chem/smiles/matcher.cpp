@@ -546,19 +546,27 @@ void free_mt_data(mt_data_t* m) {
 }
 
 uint64_t mt_shape(const ChemicalData* c) {
-  uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-  mix(uint64_t(uintptr_t(c->atoms ? c->atoms->block : nullptr)));
-  mix(uint64_t(uintptr_t(c->bonds ? c->bonds->block : nullptr)));
-  mix(uint64_t(c->nAtoms()));
-  mix(uint64_t(c->nBonds()));
-  for (int i = 0; i < c->nAtoms(); ++i)
-    mix(uint64_t(uint16_t(c->atom(i).element())) | (uint64_t(c->atom(i).flags & AT_AROMATIC) << 16));
-  for (int k = 0; k < c->nBonds(); ++k) {
-    const S_BO& b = c->bond(k);
-    mix(uint64_t(b.atomA) | (uint64_t(b.atomB) << 16) | (uint64_t(b.type) << 32));
-  }
-  return h;
+  // Four running hashes, alternate atoms and alternate bonds each on one of
+  // their own, so that the multiplications do not wait on one another (a
+  // count asks for the shape of its chemical every time).
+  const uint64_t prime = 1099511628211ull;
+  uint64_t h[4] = {1469598103934665603ull, 1469598103934665603ull ^ 1, 1469598103934665603ull ^ 2,
+                   1469598103934665603ull ^ 3};
+  auto mix = [&h, prime](int lane, uint64_t v) { h[lane] = (h[lane] ^ v) * prime; };
+  mix(0, uint64_t(uintptr_t(c->atoms ? c->atoms->block : nullptr)));
+  mix(1, uint64_t(uintptr_t(c->bonds ? c->bonds->block : nullptr)));
+  const int nA = c->nAtoms(), nB = c->nBonds();
+  mix(2, uint64_t(nA));
+  mix(3, uint64_t(nB));
+  const S_KIV_AT* atoms = nA ? &c->atom(0) : nullptr;
+  for (int i = 0; i < nA; ++i)
+    mix(i & 1, uint64_t(uint16_t(atoms[i].element())) | (uint64_t(atoms[i].flags & AT_AROMATIC) << 16));
+  const S_BO* bonds = nB ? &c->bond(0) : nullptr;
+  for (int k = 0; k < nB; ++k)
+    mix(2 + (k & 1), uint64_t(bonds[k].atomA) | (uint64_t(bonds[k].atomB) << 16) | (uint64_t(bonds[k].type) << 32));
+  uint64_t out = h[0];
+  for (int lane = 1; lane < 4; ++lane) out = (out ^ h[lane]) * prime;
+  return out;
 }
 
 void makeveve(unsigned options, ChemicalData* c, int32_t* codes, int depth, bool full) {

@@ -117,6 +117,8 @@ struct CountStates {
         target->scratchByte = 1;
         held = true;
       }
+      // init_mt_data has just matched the state to the structure.
+      target->pinned = true;
     } else {
       if (!alloc_mt_data(&local, c->nAtoms())) return false;
       target = &local;
