@@ -101,6 +101,10 @@ struct mt_data_t {
   uint64_t shape = 0;
   uint32_t codeOptions = 0;      // the option bits the codes were made with
   bool filled = false;           // tables and codes made for shape
+  // Set by a caller that edits no atom or bond of the chemical while it
+  // searches: a filled state is then taken as it is, without the shape
+  // computed again before each search.
+  bool pinned = false;
 };
 // Arrays for n atoms and the first level; 0 when they cannot be allocated
 // (the state is then left unallocated).

@@ -5,11 +5,32 @@
 // reaction's reaction SMILES, and the systematic name.
 #include "chem/model/chemevalhooks.h"
 
+#include <string>
+#include <unordered_map>
+
 #include "base/eval/kivevalhooks.h"
 #include "base/values/kivvariant.h"
 #include "chem/model/chemdata.h"
+#include "chem/smiles/matcher.h"  // PatternCountScope
 
 namespace chemevalhooks_cpp {
+
+// The patterns read within the open scopes, by text. A pass whose rows
+// give texts of their own keeps the first few only.
+int scopes = 0;
+std::unordered_map<std::string, Chemical> patterns;
+const size_t kMostPatterns = 64;
+
+Chemical patternOf(const KivVariant& fragment) {
+  if (scopes == 0 || fragment.type() != KV_String) return fragment.toChemical();
+  const KivString& text = fragment.stringRef();
+  std::string key(text.data() ? text.data() : "", size_t(text.length()));
+  auto found = patterns.find(key);
+  if (found != patterns.end()) return found->second;
+  Chemical c = fragment.toChemical();
+  if (patterns.size() < kMostPatterns) patterns.emplace(std::move(key), c);
+  return c;
+}
 
 ChemicalData* body(const void* p) { return static_cast<const Chemical*>(p)->data(); }
 
@@ -34,7 +55,7 @@ KivString iupacName(const void* p) { return body(p) ? body(p)->iupac_name() : Ki
 int fragmentCount(const void* p, const KivVariant& fragment) {
   ChemicalData* d = body(p);
   if (!d) return 0;
-  Chemical pattern = fragment.toChemical();
+  Chemical pattern = patternOf(fragment);
   if (pattern.isEmpty()) return 0;
   return d->countFragment(pattern.data(), 0, nullptr, KivBitSet(), false, 0);
 }
@@ -120,6 +141,14 @@ const KivEvalChemHooks table = {
 };
 
 }  // namespace chemevalhooks_cpp
+
+ChemPatternScope::ChemPatternScope() : counts_(new PatternCountScope) { ++chemevalhooks_cpp::scopes; }
+
+ChemPatternScope::~ChemPatternScope() {
+  // The chemicals go after the states that hold them.
+  delete static_cast<PatternCountScope*>(counts_);
+  if (--chemevalhooks_cpp::scopes == 0) chemevalhooks_cpp::patterns.clear();
+}
 
 bool chemInstallEvalHooks() {
   installKivEvalChemHooks(&chemevalhooks_cpp::table);

@@ -6,4 +6,20 @@
 // Installs the table (idempotent); true.
 bool chemInstallEvalHooks();
 
+// While one is alive (one pass of an expression over the rows of a table),
+// a pattern text the fragment count reads is read once and its chemical
+// and match state kept for the later rows; the last scope to end lets them go. Nothing a
+// pass evaluates changes what a text reads as.
+class ChemPatternScope {
+public:
+  ChemPatternScope();
+  ~ChemPatternScope();
+  ChemPatternScope(const ChemPatternScope&) = delete;
+  ChemPatternScope& operator=(const ChemPatternScope&) = delete;
+
+private:
+  // The patterns' match states, kept as long (a PatternCountScope).
+  void* counts_;
+};
+
 #endif

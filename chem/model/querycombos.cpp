@@ -151,6 +151,9 @@ mt_data_t* ChemicalData::init_mt_data(unsigned options) {
   // edit that adds, removes or rebonds atoms (or moves the arrays) gives
   // another shape, and the state is built again.
   int n = nAtoms();
+  // A search that edits nothing holds the state pinned (the sub-queries of
+  // a count ask for it again at every atom).
+  if (mtData && mtData->pinned && mtData->size == n) return mtData;
   uint64_t shape = mt_shape(this);
   if (mtData && mtData->size == n && mtData->shape == shape) return mtData;
   if (mtData) {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -222,9 +223,9 @@ void consumeBonds(ChemicalData* target, const mt_data_t* qs, const uint16_t* Y, 
 }
 
 // The number of connected pieces of the query (a small union-find over
-// its bonds).
-int queryPieces(const ChemicalData* query, int nQ) {
-  std::vector<int> piece(static_cast<size_t>(nQ));
+// its bonds), piece the room it works in.
+int queryPieces(const ChemicalData* query, int nQ, std::vector<int>& piece) {
+  piece.resize(static_cast<size_t>(nQ));
   for (int i = 0; i < nQ; ++i) piece[i] = i;
   auto root = [&piece](int i) {
     while (piece[i] != i) i = piece[i] = piece[piece[i]];
@@ -356,6 +357,28 @@ struct SearchParts {
 };
 
 // The state's arrays for this many atoms: a local state freed on return.
+// The work arrays of one search, kept with their room from one search to
+// the next (a count runs several for each chemical). A search nested in
+// another, a sub-query's, leases the next set.
+struct SearchScratch {
+  std::vector<uint8_t> kept, taken, partUsed;
+  std::vector<int> t2q, q2t, order, targetOf, partT, piece;
+  std::vector<uint16_t> lastT, lastY;
+};
+std::vector<std::unique_ptr<SearchScratch>> scratchPool;
+size_t scratchInUse = 0;
+
+struct ScratchLease {
+  SearchScratch* s;
+  ScratchLease() {
+    if (scratchInUse == scratchPool.size()) scratchPool.emplace_back(new SearchScratch);
+    s = scratchPool[scratchInUse++].get();
+  }
+  ~ScratchLease() { --scratchInUse; }
+  ScratchLease(const ScratchLease&) = delete;
+  ScratchLease& operator=(const ScratchLease&) = delete;
+};
+
 struct LocalState {
   mt_data_t m;
   bool mine = false;
@@ -523,19 +546,27 @@ void free_mt_data(mt_data_t* m) {
 }
 
 uint64_t mt_shape(const ChemicalData* c) {
-  uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-  mix(uint64_t(uintptr_t(c->atoms ? c->atoms->block : nullptr)));
-  mix(uint64_t(uintptr_t(c->bonds ? c->bonds->block : nullptr)));
-  mix(uint64_t(c->nAtoms()));
-  mix(uint64_t(c->nBonds()));
-  for (int i = 0; i < c->nAtoms(); ++i)
-    mix(uint64_t(uint16_t(c->atom(i).element())) | (uint64_t(c->atom(i).flags & AT_AROMATIC) << 16));
-  for (int k = 0; k < c->nBonds(); ++k) {
-    const S_BO& b = c->bond(k);
-    mix(uint64_t(b.atomA) | (uint64_t(b.atomB) << 16) | (uint64_t(b.type) << 32));
-  }
-  return h;
+  // Four running hashes, alternate atoms and alternate bonds each on one of
+  // their own, so that the multiplications do not wait on one another (a
+  // count asks for the shape of its chemical every time).
+  const uint64_t prime = 1099511628211ull;
+  uint64_t h[4] = {1469598103934665603ull, 1469598103934665603ull ^ 1, 1469598103934665603ull ^ 2,
+                   1469598103934665603ull ^ 3};
+  auto mix = [&h, prime](int lane, uint64_t v) { h[lane] = (h[lane] ^ v) * prime; };
+  mix(0, uint64_t(uintptr_t(c->atoms ? c->atoms->block : nullptr)));
+  mix(1, uint64_t(uintptr_t(c->bonds ? c->bonds->block : nullptr)));
+  const int nA = c->nAtoms(), nB = c->nBonds();
+  mix(2, uint64_t(nA));
+  mix(3, uint64_t(nB));
+  const S_KIV_AT* atoms = nA ? &c->atom(0) : nullptr;
+  for (int i = 0; i < nA; ++i)
+    mix(i & 1, uint64_t(uint16_t(atoms[i].element())) | (uint64_t(atoms[i].flags & AT_AROMATIC) << 16));
+  const S_BO* bonds = nB ? &c->bond(0) : nullptr;
+  for (int k = 0; k < nB; ++k)
+    mix(2 + (k & 1), uint64_t(bonds[k].atomA) | (uint64_t(bonds[k].atomB) << 16) | (uint64_t(bonds[k].type) << 32));
+  uint64_t out = h[0];
+  for (int lane = 1; lane < 4; ++lane) out = (out ^ h[lane]) * prime;
+  return out;
 }
 
 void makeveve(unsigned options, ChemicalData* c, int32_t* codes, int depth, bool full) {
@@ -552,6 +583,7 @@ void fill_mt_data(mt_data_t* m, ChemicalData* c, unsigned options) {
   if (!m->allocated || n != c->nAtoms()) return;
   // The codes depend on these option bits only.
   uint32_t codeOptions = options & (0x204000 | 0x6000 | MT_QUERY_SIDE);
+  if (m->filled && m->pinned && m->codeOptions == codeOptions) return;
   uint64_t shape = mt_shape(c);
   if (m->filled && m->shape == shape && m->codeOptions == codeOptions) return;
   if (m->adjacency) {
@@ -658,10 +690,16 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
   const int32_t* tcode = ts->codes;
 
   for (int i = 0; i < nT; ++i) ta[i].flags &= ~AT_MAPPED;
+  ScratchLease lease;
+  SearchScratch& work = *lease.s;
   // Atoms of accepted mappings keep the mapped flag through later passes.
-  std::vector<uint8_t> kept(size_t(nT), 0);
+  std::vector<uint8_t>& kept = work.kept;
+  kept.assign(size_t(nT), 0);
   bool marking = markBits || countAll;
-  std::vector<int> t2q, q2t;
+  std::vector<int>& t2q = work.t2q;
+  std::vector<int>& q2t = work.q2t;
+  t2q.clear();
+  q2t.clear();
   if (marking) {
     if (!(flags & MT_KEEP_MARKS)) {
       for (int i = 0; i < nT; ++i) {
@@ -691,7 +729,7 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
     flags |= MT_AVAILABLE;
   }
 
-  const bool several = queryPieces(query, nQ) > 1;
+  const bool several = queryPieces(query, nQ, work.piece) > 1;
   if (several && !everyAtomHasACandidate(flags, nT, target, nQ, query, ts, qs)) return 0;
   int firstQ = 0;
   for (int q = 1; q < nQ; ++q)
@@ -701,8 +739,8 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
   // their own, the earlier depths left out: the same candidates and tests
   // as the search's, on arrays of its own. Out of time it answers yes, so
   // that the search itself ends with the page's call.
-  std::vector<int> partT;
-  std::vector<uint8_t> partUsed;
+  std::vector<int>& partT = work.partT;
+  std::vector<uint8_t>& partUsed = work.partUsed;
   auto partFits = [&](int s) -> bool {
     if (parts.fits[s] >= 0) return parts.fits[s] == 1;
     partT.assign(size_t(nQ) + 1, 0);
@@ -748,9 +786,11 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
   // of the depth before, else the first unused one. The atoms in use at a
   // depth are always those of the depths before it, so the order is fixed
   // by the query and its first atom.
-  std::vector<int> order(size_t(nQ), 0);
+  std::vector<int>& order = work.order;
+  order.assign(size_t(nQ), 0);
   {
-    std::vector<uint8_t> taken(size_t(nQ), 0);
+    std::vector<uint8_t>& taken = work.taken;
+    taken.assign(size_t(nQ), 0);
     order[0] = startQuery >= 0 ? startQuery : firstQ;
     taken[size_t(order[0])] = 1;
     for (int k = 1; k < nQ; ++k) {
@@ -767,7 +807,8 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
   // candidate: only the query bonds to atoms in use need a target bond
   // (the other pairs of the mapping pass whether bonded or not, the
   // candidate being none of the mapped atoms).
-  std::vector<int> targetOf(size_t(nQ), 0);
+  std::vector<int>& targetOf = work.targetOf;
+  targetOf.assign(size_t(nQ), 0);
   auto bondsAgree = [&](int t, int q, int k) {
     if (!qs->nbrAtom) return pairsAgree(ts, qs, T, Y, 0, k, t, q, flags);
     // The fixed start atom is no used one: it is held all the same.
@@ -785,7 +826,10 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
   int result = 0;
   // Counting all, the maps answer the last accepted mapping, not what a
   // later pass left in them.
-  std::vector<uint16_t> lastT, lastY;
+  std::vector<uint16_t>& lastT = work.lastT;
+  std::vector<uint16_t>& lastY = work.lastY;
+  lastT.clear();
+  lastY.clear();
   auto finish = [&]() {
     if (countAll && result == 1 && !lastT.empty()) {
       std::copy(lastT.begin(), lastT.end(), T);
@@ -970,7 +1014,8 @@ int fnsbuu(unsigned flags, uint32_t markBits, ChemicalData* target, ChemicalData
   BracketHydrogens hydrogens(query, false);
   // Replacement copying changes target atoms during the search, so their
   // sub-query answers are kept only without it.
-  std::unique_ptr<SubQueryMemoScope> memo(replacement ? nullptr : new SubQueryMemoScope);
+  std::optional<SubQueryMemoScope> memo;
+  if (!replacement) memo.emplace();
   LocalState lt, lq;
   if (!targetState) {
     if (!alloc_mt_data(&lt.m, nT)) return 0;

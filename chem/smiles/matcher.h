@@ -61,6 +61,18 @@ struct BracketHydrogens {
   BracketHydrogens& operator=(const BracketHydrogens&) = delete;
 };
 
+// While one is alive, ChemicalData::countFragment keeps the match state of
+// each pattern it counts (tables and pruning codes made once for every
+// chemical it is counted in); the last scope to end frees them. The
+// patterns counted must not be edited while a scope is open.
+class PatternCountScope {
+public:
+  PatternCountScope();
+  ~PatternCountScope();
+  PatternCountScope(const PatternCountScope&) = delete;
+  PatternCountScope& operator=(const PatternCountScope&) = delete;
+};
+
 // The number of matches of query in target (0 or 1 unless counting all);
 // null states are made locally; startQuery -1: no fixed pair; onlyDepth -1:
 // every matched pair is marked. matrix (16) and deviation may be null.

@@ -106,6 +106,15 @@ bool subQueryAdmits(ChemicalData* sub, const S_KIV_AT* ta, ChemicalData* target)
   if (signed char* known = memoSlot(sub, target, at))
     if (*known >= 0) return *known != 0;
   int n = target->nAtoms();
+  {
+    // The search holds the sub-query's first atom to ta, every atom
+    // available: where that atom cannot match, nothing is searched.
+    BracketHydrogens hydrogens(sub, true);
+    if (!S_KIV_AT::match(&sub->atom(0), ta, 0x2, sub, target)) {
+      if (signed char* known = memoSlot(sub, target, at)) *known = 0;
+      return false;
+    }
+  }
   mt_data_t* ts = target->init_mt_data(0x22);
   mt_data_t* ss = sub->init_mt_data(0x22);
   if (!ts || !ss || !push_mt_data(ts)) return false;

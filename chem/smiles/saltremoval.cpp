@@ -2,10 +2,13 @@
 // the atoms still available, at every start depth) and removing salt
 // fragments by a dictionary of salt chemicals.
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "chem/model/chemdata.h"
+#include "chem/model/chemical.h"
 #include "chem/smiles/matcher.h"
+#include "chem/smiles/querytests.h"  // SubQueryMemoScope
 
 namespace saltremoval_cpp {
 
@@ -58,7 +61,99 @@ struct DrawnDegrees {
   }
 };
 
+// The query states kept while a PatternCountScope is open: each pattern's
+// tables and codes made once for all the chemicals it is counted in. An
+// entry holds a reference to its pattern, so that no other pattern can
+// take its address while it is kept.
+struct KeptPattern {
+  Chemical pattern;
+  mt_data_t state;
+  ~KeptPattern() { free_mt_data(&state); }
+};
+int countScopes = 0;
+std::vector<std::unique_ptr<KeptPattern>> keptPatterns;
+const size_t kMostKeptPatterns = 64;
+
+// The kept state of p, allocated on first use; null outside a scope, with
+// too many patterns kept, or while a count of p runs on it.
+mt_data_t* keptState(ChemicalData* p) {
+  if (countScopes == 0) return nullptr;
+  for (const std::unique_ptr<KeptPattern>& k : keptPatterns)
+    if (k->pattern.data() == p) return k->state.scratchByte ? nullptr : &k->state;
+  if (keptPatterns.size() >= kMostKeptPatterns) return nullptr;
+  std::unique_ptr<KeptPattern> k(new KeptPattern);
+  if (!alloc_mt_data(&k->state, p->nAtoms())) return nullptr;
+  ++p->refCount;
+  k->pattern = Chemical(p);
+  keptPatterns.push_back(std::move(k));
+  return &keptPatterns.back()->state;
+}
+
+// The match states of one count's passes. A small target searches on its
+// own cached state (kept from one pattern to the next: the tables and the
+// pruning codes of a chemical are made once for every pattern counted in
+// it), on its top level unless a search of it is running there; a large
+// one, a pattern counted in itself, or options that make other codes, on
+// a state of the count. Both states are filled once and pinned: the passes
+// edit no atom or bond, only flags, so the structure is not checked again
+// before each.
+struct CountStates {
+  mt_data_t* target = nullptr;
+  mt_data_t* query = nullptr;
+  mt_data_t local, pattern;
+  bool pushed = false, held = false, keptQuery = false;
+
+  bool open(ChemicalData* c, ChemicalData* p, unsigned flags) {
+    if (c->nAtoms() <= kMtCachedAtoms && p != c && !(flags & (0x204000 | 0x6000 | MT_QUERY_SIDE))) {
+      target = c->init_mt_data(flags);
+      if (!target) return false;
+      if (target->scratchByte) {
+        if (!push_mt_data(target)) {
+          target = nullptr;
+          return false;
+        }
+        pushed = true;
+      } else {
+        target->scratchByte = 1;
+        held = true;
+      }
+      // init_mt_data has just matched the state to the structure.
+      target->pinned = true;
+    } else {
+      if (!alloc_mt_data(&local, c->nAtoms())) return false;
+      target = &local;
+    }
+    query = keptState(p);
+    if (query) {
+      query->scratchByte = 1;
+      keptQuery = true;
+    } else {
+      if (!alloc_mt_data(&pattern, p->nAtoms())) return false;
+      query = &pattern;
+    }
+    fill_mt_data(target, c, flags);
+    fill_mt_data(query, p, flags | MT_QUERY_SIDE);
+    target->pinned = query->pinned = true;
+    return true;
+  }
+  ~CountStates() {
+    if (target) target->pinned = false;
+    if (keptQuery) query->scratchByte = 0;
+    else if (query) query->pinned = false;
+    if (pushed) pop_mt_data(target);
+    if (held) target->scratchByte = 0;
+    free_mt_data(&local);
+    free_mt_data(&pattern);
+  }
+};
+
 }  // namespace saltremoval_cpp
+
+PatternCountScope::PatternCountScope() { ++saltremoval_cpp::countScopes; }
+
+PatternCountScope::~PatternCountScope() {
+  if (--saltremoval_cpp::countScopes == 0) saltremoval_cpp::keptPatterns.clear();
+}
 
 int ChemicalData::countFragment(ChemicalData* pattern, uint32_t markBits, int* best,
                                 const KivBitSet& atoms, bool exhaustive, unsigned flags) {
@@ -70,16 +165,13 @@ int ChemicalData::countFragment(ChemicalData* pattern, uint32_t markBits, int* b
   if (!exhaustive) degrees.apply(pattern);
   int nR = countRAtoms(pattern);
   bool byRounds = exhaustive && nR != nP;
-  mt_data_t ts, ps;
-  if (nAtoms() && nP) {
-    if (!alloc_mt_data(&ts, nAtoms())) return 0;
-    if (!alloc_mt_data(&ps, nP)) {
-      free_mt_data(&ts);
-      return 0;
-    }
-  }
-  mt_data_t* tsp = ts.allocated ? &ts : nullptr;
-  mt_data_t* psp = ps.allocated ? &ps : nullptr;
+  // Every pass below answers sub-queries on all atoms available, so their
+  // answers hold from one pass to the next.
+  SubQueryMemoScope memo;
+  CountStates states;
+  if (nAtoms() && nP && !states.open(this, pattern, flags)) return 0;
+  mt_data_t* tsp = states.target;
+  mt_data_t* psp = states.query;
   flags |= MT_COUNT_ALL;
   for (int i = 0; i < nAtoms(); ++i) atom(i).flags &= ~(AT_MAPPED | AT_FROM_QUERY);
   int result = 0;
@@ -119,6 +211,10 @@ int ChemicalData::countFragment(ChemicalData* pattern, uint32_t markBits, int* b
       result = fnsbuu(flags | 0x2, AT_MARKED, this, pattern, tsp, psp, false, nullptr, nullptr,
                       true, 0, -1, nullptr, -1);
       applyMarks(this, markBits);
+      // Found nowhere with every atom and bond available, and no mapping
+      // refused (only the stereo check refuses one, and a refused one
+      // would be consumed), no later pass finds one either.
+      if (result == 0 && !(flags & MT_STEREO)) return 0;
     }
     // The count of bond-disjoint occurrences can depend on the order the
     // search takes them in: runs that consume the atom of one depth (and
@@ -135,8 +231,6 @@ int ChemicalData::countFragment(ChemicalData* pattern, uint32_t markBits, int* b
       }
     }
   }
-  free_mt_data(&ts);
-  free_mt_data(&ps);
   return result;
 }
 

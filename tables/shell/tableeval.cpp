@@ -16,6 +16,7 @@
 #include "base/values/kivvariant.h"
 #include "base/values/kivvariantvector.h"
 #include "base/values/numvector.h"
+#include "chem/model/chemevalhooks.h"  // ChemPatternScope
 #include "chem/model/chemical.h"
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/messages.h"
@@ -297,6 +298,8 @@ KivVariant VekTableEval::evalEachRow() {
       if (inMask(t, rowMask, i) && holds(s, i) != first) v[i] = KivVariant(!first);
     return KivVariant(values);
   }
+  // The rows read a pattern text of the expression once.
+  ChemPatternScope patterns;
   currentRow = 0;
   KivVariantVector values(t->nRow, eval());
   KivVariant* v = values.refData();

@@ -14,6 +14,7 @@
 #include "chem/model/chemical.h"
 #include "chem/model/chemrecords.h"
 #include "chem/shell/chemhandles.h"
+#include "chem/smiles/matcher.h"  // PatternCountScope
 #include "chem/shell/objsymmetry.h"  // makeChemSym
 #include "engine/functions/objects/fnlines.h"
 #include "engine/functions/science/chemtext.h"
@@ -92,6 +93,8 @@ int byText(S_CMWD* w, const S_VAPTAY* chemicals, const char* text, const S_CMWD*
   const long code = keyword ? keyword->code : -1;
   if (code == cm_group) query->termAsDrawn();
   ChemicalData* q = query.data();
+  // The pattern's match state is made once for all the chemicals.
+  PatternCountScope counts;
   return perChemical(w, chemicals, [q, code](ChemicalData* c) {
     int n = code == cm_fast ? c->match(0, q, kFastOptions, nullptr, nullptr)
                             : c->countFragment(q, 0, nullptr, KivBitSet(), false, 0);

@@ -4,10 +4,13 @@
 // the two comparison peers (python3-rdkit and python3-openbabel, through
 // tools/chem/peer_matches.py): where both peers agree, this system gives
 // their answer. Where it differs from both on purpose, the table below
-// holds the reason.
+// holds the reason. And the counts of 45 functional-group patterns in a
+// sample of 200 NCI molecules, one Nof line per pattern and as table
+// columns built again, against the committed table of their counts.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -16,6 +19,7 @@
 #include "tests/chem/model/consolepath.h"
 #include "tests/chem/smiles/peerdifferences.h"
 #include "tests/engine/testshell.h"
+#include "tests/sourcedir.h"
 
 namespace match_console_test {
 
@@ -148,6 +152,82 @@ TEST_F(MatchConsole, PatternPresenceAgreesWithThePeers) {
     if (!d.smiles) continue;
     EXPECT_EQ(1u, usedReasons.count(std::string(d.pattern) + " " + d.smiles))
         << d.pattern << " in " << d.smiles << " no longer differs";
+  }
+}
+
+// The rows of a tab-separated file, each a list of its cells.
+std::vector<std::vector<std::string>> tsvRows(const std::string& path) {
+  std::vector<std::vector<std::string>> rows;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> cells;
+    std::istringstream fields(line);
+    for (std::string cell; std::getline(fields, cell, '\t');) cells.push_back(cell);
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+// Every fifth of the first 1,000 molecules of first_5K.smi (lines 1, 6,
+// 11, ...): the counts of every pattern of group_smarts.txt, by Nof over
+// the molecule column and by Nof_Fragments columns added and then built
+// again, are those of tests/data/smiles/group_counts.tsv (a row per
+// molecule: its NCI number, then a count per pattern).
+TEST_F(MatchConsole, GroupCountsOfTheNciSample) {
+  const char* nci = "/usr/share/RDKit/Data/NCI/first_5K.smi";
+  ASSERT_EQ(0, access(nci, R_OK)) << nci << " is missing: install rdkit-data";
+  const std::string data = testsource::sourceDir() + "/tests/data/smiles/";
+  const std::vector<std::vector<std::string>> patterns = tsvRows(data + "group_smarts.txt");
+  const std::vector<std::vector<std::string>> counts = tsvRows(data + "group_counts.tsv");
+  ASSERT_EQ(45u, patterns.size());
+  ASSERT_EQ(201u, counts.size());
+  std::string sample;
+  {
+    std::ifstream in(nci);
+    int n = 0;
+    for (std::string line; n < 1000 && std::getline(in, line); ++n)
+      if (n % 5 == 0) sample += line + "\n";
+  }
+  testshell::writeFile(home + "/sample.smi", sample);
+  const std::string read = "read smiles \"" + home + "/sample.smi\" separator=\"\\t\" name=\"t\"";
+  std::vector<std::string> lines = {"l_info = no", read, "print t.B", "X = t.mol"};
+  std::vector<std::string> columns = {"l_info = no", read};
+  for (size_t k = 0; k < patterns.size(); ++k) {
+    ASSERT_EQ(2u, patterns[k].size());
+    ASSERT_EQ(patterns[k][0], counts[0][k + 1]);
+    const std::string& p = patterns[k][1];
+    lines.push_back("I_n = Nof(X \"" + p + "\")");
+    lines.push_back("print I_n");
+    columns.push_back("add column t function=\"Nof_Fragments(mol,'" + p + "')\" name=\"c" +
+                      std::to_string(k) + "\"");
+  }
+  columns.push_back("build column t");
+  for (size_t k = 0; k < patterns.size(); ++k) columns.push_back("print t.c" + std::to_string(k));
+  // One printed line per pattern, the molecules' counts in row order.
+  auto words = [](const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+  };
+  std::istringstream byLine(run(lines)), byColumn(run(columns));
+  std::string line;
+  ASSERT_TRUE(std::getline(byLine, line));
+  const std::vector<std::string> ids = words(line);
+  ASSERT_EQ(200u, ids.size());
+  for (size_t r = 0; r < ids.size(); ++r) ASSERT_EQ(counts[r + 1][0], ids[r]) << "row " << r;
+  for (size_t k = 0; k < patterns.size(); ++k) {
+    const std::string& label = patterns[k][0];
+    ASSERT_TRUE(std::getline(byLine, line)) << label;
+    const std::vector<std::string> perLine = words(line);
+    ASSERT_TRUE(std::getline(byColumn, line)) << label;
+    const std::vector<std::string> perColumn = words(line);
+    ASSERT_EQ(200u, perLine.size()) << label;
+    ASSERT_EQ(200u, perColumn.size()) << label;
+    for (size_t r = 0; r < ids.size(); ++r) {
+      EXPECT_EQ(counts[r + 1][k + 1], perLine[r]) << label << " in NCI " << ids[r];
+      EXPECT_EQ(counts[r + 1][k + 1], perColumn[r]) << label << " as a column, NCI " << ids[r];
+    }
   }
 }
 

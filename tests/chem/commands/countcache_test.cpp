@@ -1,0 +1,222 @@
+// Counts of patterns follow every edit of a chemical: the match states a
+// chemical keeps from one count to the next (and those a Nof line or a
+// table pass keeps of its pattern) must answer as a copy of the edited
+// chemical that keeps none. Each case counts the functional-group patterns
+// of tests/data/smiles/group_smarts.txt in every row (filling the states),
+// edits the rows by a command or in place (a bond order, a charge, a
+// hydrogen count), and compares the counts of a Nof line, of a table
+// column and of countFragment with those of a fresh copy of each row.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/values/kivbitset.h"
+#include "chem/model/chemdata.h"
+#include "chem/model/chemical.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/vektable.h"
+#include "tests/engine/io/read/chemtablefixture.h"
+#include "tests/sourcedir.h"
+
+namespace countcache_test {
+
+std::vector<std::string> groupPatterns() {
+  std::vector<std::string> out;
+  std::ifstream in(testsource::sourceDir() + "/tests/data/smiles/group_smarts.txt");
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::string label, smarts;
+    if (fields >> label >> smarts) out.push_back(smarts);
+  }
+  return out;
+}
+
+// Nitro groups in both forms, an acid, an amine, an ester, an ammonium, a
+// phenol and a fused aromatic halide: every case changes some of their
+// counts.
+const char kRows[] =
+    "O=N(=O)c1ccccc1\n"
+    "OC(=O)c1ccc(N)cc1\n"
+    "CCOC(=O)CC[N+](C)(C)C\n"
+    "Oc1ccc(cc1)[N+](=O)[O-]\n"
+    "Clc1ccc2ncccc2c1\n";
+
+class CountCacheTest : public chemtablefixture::ChemTableReaderTest {
+protected:
+  std::vector<std::string> patterns = groupPatterns();
+
+  S_VAPTAY* mols() {
+    S_VATB* t = table("c");
+    return t ? VekTable(t).findParrayColumnByName("mol", 1) : nullptr;
+  }
+  ChemicalData* row(int i) {
+    S_VAPTAY* p = mols();
+    return p && i < p->size ? static_cast<ChemicalData*>(p->pt[i]) : nullptr;
+  }
+  int rows() {
+    S_VAPTAY* p = mols();
+    return p ? p->size : 0;
+  }
+  // The integers an I_ variable holds, blank separated.
+  std::string printedValue(const std::string& name) {
+    run(("print " + name + "\n").c_str());
+    return printed;
+  }
+  // Every pattern counted in every row by a Nof line, the counts of a
+  // line on a line of their own.
+  std::string nofLines() {
+    std::string out;
+    for (const std::string& p : patterns) {
+      run(("I_n = Nof(c.mol \"" + p + "\")\n").c_str());
+      EXPECT_EQ(reported, "") << p;
+      out += printedValue("I_n");
+    }
+    return out;
+  }
+  // The same as columns of the table, built again after they were added.
+  std::string columns() {
+    std::string script;
+    for (size_t k = 0; k < patterns.size(); k++)
+      script += "add column c function=\"Nof_Fragments(mol,'" + patterns[k] + "')\" name=\"n" +
+                std::to_string(k) + "\"\n";
+    script += "build column c\n";
+    run(script.c_str());
+    EXPECT_EQ(reported, "");
+    std::string out;
+    for (size_t k = 0; k < patterns.size(); k++) {
+      run(("print c.n" + std::to_string(k) + "\n").c_str());
+      out += printed;
+      run(("delete c.n" + std::to_string(k) + "\n").c_str());
+    }
+    return out;
+  }
+  // The rows counted directly (each row's own kept state), and as fresh
+  // copies that keep none, one line per pattern.
+  void countRows(std::string* kept, std::string* fresh) {
+    for (const std::string& p : patterns) {
+      Chemical q(KivString(p.c_str()), nullptr);
+      ASSERT_FALSE(q.isNull()) << p;
+      std::string k, f;
+      for (int i = 0; i < rows(); i++) {
+        ChemicalData* d = row(i);
+        ASSERT_NE(d, nullptr);
+        ++d->refCount;
+        Chemical held(d);
+        Chemical copy = held.makeCopy();
+        k += std::to_string(d->countFragment(q.data(), 0, nullptr, KivBitSet(), false, 0)) + " ";
+        f += std::to_string(copy->countFragment(q.data(), 0, nullptr, KivBitSet(), false, 0)) + " ";
+      }
+      *kept += k + "\n";
+      *fresh += f + "\n";
+    }
+  }
+};
+
+// The first atom of an element in a row, or -1.
+int firstOf(ChemicalData* c, int element) {
+  for (int i = 0; i < c->nAtoms(); i++)
+    if (c->atom(i).element() == element) return i;
+  return -1;
+}
+
+TEST_F(CountCacheTest, CountsFollowEveryEdit) {
+  ASSERT_EQ(patterns.size(), 45u) << "tests/data/smiles/group_smarts.txt";
+  struct Case {
+    const char* what;
+    const char* command;                        // a console edit, or null
+    std::function<void(ChemicalData*)> inPlace;  // else an edit of each row
+    bool changes;                               // some count changes
+  };
+  const Case cases[] = {
+      {"normalise", "modify c.mol auto\n", nullptr, false},
+      {"replace", "modify c.mol \"C(=O)O\" \"C(=O)N\"\n", nullptr, true},
+      {"build hydrogens", "build hydrogen chemical c.mol\n", nullptr, false},
+      {"delete hydrogens", "build hydrogen chemical c.mol\ndelete hydrogen c.mol\n", nullptr, false},
+      {"2D layout", "make flat c.mol\n", nullptr, false},
+      // A single bond of the first carbon made double where it was single.
+      {"bond order", nullptr,
+       [](ChemicalData* c) {
+         for (int k = 0; k < c->nBonds(); k++)
+           if (c->bond(k).type == 1 && !(c->bond(k).flags & BO_AROMATIC)) {
+             c->bond(k).type = 2;
+             return;
+           }
+       },
+       true},
+      // The first oxygen between two atoms made a sulfur: same atoms,
+      // same bonds, other neighbourhood codes.
+      {"element", nullptr,
+       [](ChemicalData* c) {
+         for (int i = 0; i < c->nAtoms(); i++)
+           if (c->atom(i).element() == 8 && c->atom(i).nNbr == 2) {
+             c->atom(i).common.element = 16;
+             return;
+           }
+       },
+       true},
+      // The first oxygen charged (twelfths of a charge).
+      {"charge", nullptr,
+       [](ChemicalData* c) {
+         int o = firstOf(c, 8);
+         if (o >= 0) c->atom(o).common.charge = -12;
+       },
+       true},
+      // The first nitrogen with one hydrogen more.
+      {"hydrogen count", nullptr,
+       [](ChemicalData* c) {
+         int n = firstOf(c, 7);
+         // A stored count is the count plus 1.
+         if (n >= 0) c->atom(n).common.hCount = uint8_t(c->atom(n).H(true) + 2);
+       },
+       true},
+  };
+  for (const Case& k : cases) {
+    file("c.smi", kRows);
+    run("read smiles \"c.smi\" name=\"c\"\n");
+    ASSERT_EQ(rows(), 5) << reported;
+    // The states filled by every kind of count before the edit.
+    std::string before = nofLines(), kept, fresh;
+    EXPECT_EQ(columns(), before) << k.what;
+    countRows(&kept, &fresh);
+    EXPECT_EQ(kept, fresh) << k.what << " before the edit";
+    if (k.command) {
+      run(k.command);
+      EXPECT_EQ(reported.find("Error"), std::string::npos) << k.what << ": " << reported;
+    } else {
+      // An edit in place, then the neighbour records made again as an
+      // edit command makes them.
+      for (int i = 0; i < rows(); i++) {
+        k.inPlace(row(i));
+        row(i)->calcConnectivity(0);
+      }
+    }
+    kept.clear();
+    fresh.clear();
+    countRows(&kept, &fresh);
+    EXPECT_EQ(kept, fresh) << k.what;
+    // An edit meant to change a count did, or the case shows nothing.
+    if (k.changes) {
+      EXPECT_NE(fresh, before) << k.what;
+    }
+    std::string lines = nofLines();
+    EXPECT_EQ(lines, nofLines()) << k.what;
+    // The console's counts after the edit are those of the fresh copies.
+    std::string freshLines;
+    {
+      std::istringstream in(fresh);
+      for (std::string line; std::getline(in, line);) {
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        freshLines += line + " \n";
+      }
+    }
+    EXPECT_EQ(lines, freshLines) << k.what;
+    EXPECT_EQ(columns(), lines) << k.what;
+    run("delete c\n");
+  }
+}
+
+}  // namespace countcache_test
