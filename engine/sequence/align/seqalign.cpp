@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/mman.h>
+
 #if defined(__x86_64__) && defined(__SSE2__)
 #include <immintrin.h>
 #define SEQALIGN_LANES 1
@@ -59,9 +61,21 @@ long long scratchRoom(char** base) {
 
 // A heap traceback matrix of cells x size bytes; above the cap the
 // allocator reports its out-of-memory message as for an exhausted heap.
+// A matrix of several megabytes asks for huge pages where the system
+// gives them on request: its first touch, row by row, otherwise faults in
+// every 4 KB page of it one by one.
 void* traceMatrix(long long cells, int size, const char* type) {
   long long n = cells * size > kMaxTrace ? -1 : cells;
-  return vkNNew(size, n, type, __FILE__, __LINE__);
+  void* p = vkNNew(size, n, type, __FILE__, __LINE__);
+#ifdef MADV_HUGEPAGE
+  const uintptr_t huge = 2u << 20;
+  if (p && n * size >= 2 * static_cast<long long>(huge)) {
+    uintptr_t from = (reinterpret_cast<uintptr_t>(p) + huge - 1) & ~(huge - 1);
+    uintptr_t to = (reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(n * size)) & ~(huge - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  }
+#endif
+  return p;
 }
 
 // Column maps filled from the back: slot k of the map pair at m1/m2.
@@ -260,30 +274,46 @@ inline bool whole(float v, int* out) {
   return static_cast<float>(k) == v && !(k == 0 && std::signbit(v));
 }
 
+// Whether every opening is whole, with their least and largest. A run of
+// one value, the usual case, is judged once: an opening with the bits of
+// the one before it has its verdict.
+bool wholeRange(const float* g, int n, int* least, int* most) {
+  int lo = 1 << 30, hi = -(1 << 30), v = 0;
+  uint32_t last = 0;
+  for (int i = 0; i < n; ++i) {
+    uint32_t bits;
+    std::memcpy(&bits, &g[i], sizeof bits);
+    if (i > 0 && bits == last) continue;
+    last = bits;
+    if (!whole(g[i], &v)) return false;
+    lo = v < lo ? v : lo;
+    hi = v > hi ? v : hi;
+  }
+  *least = lo;
+  *most = hi;
+  return true;
+}
+
 // Whether the lane kernel can take these inputs: doubled scores, openings
-// and the extension whole and within a step of the bound.
-bool fits(const char* s1, int len1, int len2, float** mx, const float* g1, float e, const float* g2, int* e2) {
+// and the extension whole and within a step of the bound. Only the scores
+// of letter pairs the two sequences hold are ever read, so only those are
+// judged: a loaded matrix keeps a no-score sentinel in the column of a code
+// no residue has.
+bool fits(const char* s1, const char* s2, int len1, int len2, float** mx, const float* g1, float e,
+          const float* g2, int* e2) {
   if (!halfUnits(e, e2) || *e2 < 0 || *e2 > kStep) return false;
-  int gmin1 = 1 << 30, gmax1 = -(1 << 30), gmin2 = 1 << 30, gmax2 = -(1 << 30), v;
-  for (int i = 0; i < len1; ++i) {
-    if (!whole(g1[i], &v)) return false;
-    gmin1 = v < gmin1 ? v : gmin1;
-    gmax1 = v > gmax1 ? v : gmax1;
-  }
-  for (int j = 0; j < len2; ++j) {
-    if (!whole(g2[j], &v)) return false;
-    gmin2 = v < gmin2 ? v : gmin2;
-    gmax2 = v > gmax2 ? v : gmax2;
-  }
+  int gmin1, gmax1, gmin2, gmax2, v;
+  if (!wholeRange(g1, len1, &gmin1, &gmax1) || !wholeRange(g2, len2, &gmin2, &gmax2)) return false;
   // The horizontal gap runs as a scan over the row without its own
   // horizontal gaps, which needs every opening to cost at least an extension.
   if (gmin1 + gmin2 < *e2 || gmax1 + gmax2 > kStep) return false;
-  bool seen[27] = {};
+  bool seen[27] = {}, seen2[27] = {};
   for (int i = 0; i < len1; ++i) seen[code(s1[i])] = true;
+  for (int j = 0; j < len2; ++j) seen2[code(s2[j])] = true;
   for (int r = 0; r < 27; ++r)
     if (seen[r])
       for (int c = 0; c < 27; ++c)
-        if (!halfUnits(mx[r][c], &v) || v > kStep || v < -kStep) return false;
+        if (seen2[c] && (!halfUnits(mx[r][c], &v) || v > kStep || v < -kStep)) return false;
   return true;
 }
 
@@ -581,7 +611,7 @@ int affine(const char* s1, const char* s2, int len1, int len2, float** mx, const
   bool weighted = sh->alignAccMode != 0;
 #ifdef SEQALIGN_LANES
   int e2 = 0;
-  if (!weighted && !bounded && rows == 2 && lanes::avx2() && lanes::fits(s1, len1, len2, mx, g1, e, g2, &e2)) {
+  if (!weighted && !bounded && rows == 2 && lanes::avx2() && lanes::fits(s1, s2, len1, len2, mx, g1, e, g2, &e2)) {
     std::memset(dir, 0x14, static_cast<size_t>(len2));
     bool interrupted = false;
     // The working rows in the scratch after the free position, as the
