@@ -67,13 +67,6 @@ size_t hashOf(const char* p, size_t n) {
 size_t memberIn(size_t slot) { return (slot & 0xffffffffu) - 1; }
 size_t slotFor(const char* word, size_t n, size_t k) { return (hashOf(word, n) >> 32 << 32) | (k + 1); }
 
-// Room for twice the headers, a power of two.
-void sizeNames(Reading* r, size_t headers) {
-  size_t slots = 16;
-  while (slots < 2 * headers) slots *= 2;
-  r->byName.assign(slots, 0);
-}
-
 // The slot of the name: the one holding a member of that header name, else
 // the empty slot where it would go. A slot keeps the high half of its
 // name's hash beside the member index plus one, so that a probe reads a
@@ -88,6 +81,21 @@ size_t slotOf(const Reading& r, const char* word, size_t n) {
     if (slot >> 32 != tag) continue;
     const std::string& g = r.members[memberIn(slot)].given;
     if (g.size() == n && !std::memcmp(g.data(), word, n)) return i;
+  }
+}
+
+// The table of the members' names, room for twice their number (a power
+// of two), filled in one pass after the header so that its probes follow
+// one another rather than each coming cold between two sequences made.
+void tableNames(Reading* r) {
+  size_t slots = 16;
+  while (slots < 2 * r->members.size()) slots *= 2;
+  r->byName.assign(slots, 0);
+  for (size_t k = 0; k < r->members.size(); k++) {
+    Member& m = r->members[k];
+    size_t slot = slotOf(*r, m.given.data(), m.given.size());
+    m.firstOfName = r->byName[slot] == 0;
+    if (m.firstOfName) r->byName[slot] = slotFor(m.given.data(), m.given.size(), k);
   }
 }
 
@@ -161,9 +169,6 @@ int addMember(Reading* r, const std::string& given, long length, long remaining,
   if (length > remaining) length = remaining;
   if (length > 0x7ffffffe) length = 0x7ffffffe;
   m.cap = static_cast<int>(length);
-  size_t slot = slotOf(*r, given.data(), given.size());
-  m.firstOfName = r->byName[slot] == 0;
-  if (m.firstOfName) r->byName[slot] = slotFor(given.data(), given.size(), r->members.size());
   r->members.push_back(m);
   Member& added = r->members.back();
   added.text = msnew(added.cap);
@@ -346,7 +351,6 @@ int rd_msf(bool group, bool /*alignment*/, const char* alignmentName) {
   rdmsf::Reading r;
   r.unique = !group;
   r.members.reserve(static_cast<size_t>(headers));
-  rdmsf::sizeNames(&r, static_cast<size_t>(headers));
   bool ok = true, noMemory = false;
   char* line = rdmsf::readHeader(&r, &ok, &noMemory);
   if (!ok) {
@@ -355,6 +359,7 @@ int rd_msf(bool group, bool /*alignment*/, const char* alignmentName) {
   }
   if (line) {
     if (r.members.empty()) return wrer("[2530] missing sequence headers in the msf file %s", sh->gbfina);
+    rdmsf::tableNames(&r);
     if (r.width > 0 && !rdmsf::makeMaps(&r)) {
       rdmsf::deleteRead(r);
       return 0;
