@@ -100,10 +100,12 @@ Request readRequest() {
   return r;
 }
 
-int namedSequences() {
-  int n = 0;
-  for (int i = 0; i < sh->nSequences; i++) n += sh->vase[i].name[0] != 0;
-  return n;
+// Whether at least n sequences have names; the scan stops at the n-th, so
+// that a command over a large store does not walk all of it.
+bool namedAtLeast(int n) {
+  int named = 0;
+  for (int i = 0; i < sh->nSequences && named < n; i++) named += sh->vase[i].name[0] != 0;
+  return named >= n;
 }
 
 // The leading sequence followed by every other named sequence whose fragment
@@ -355,7 +357,7 @@ int vkAlignSequences() {
   S_VAAL* g = r.group;
   if (!g) {
     if (r.sequences.empty() && !r.sequenceWord) return wrer("[2119] illegal arguments. %s", kSyntax);
-    if (namedSequences() < 2) {
+    if (!namedAtLeast(2)) {
       if (settingOn("l_warn")) wrwarn(" Warning> at least two sequences are required; command skipped. %s\n", kSyntax);
       return 1;
     }

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/objects/commands/seqtype.h"
@@ -34,6 +33,7 @@ struct Member {
   S_VASE* s = nullptr;
   std::string given;   // the name as the header has it
   std::string legal;   // that name made legal, which block lines match
+  bool firstOfName = false;  // no earlier member has the same header name
   char* text = nullptr;  // room for cap residues and a NUL (owned until stored)
   int cap = 0;
   int next = 0;    // next residue position
@@ -43,7 +43,12 @@ struct Member {
 struct Reading {
   bool unique = false;  // a repeated legal name gets a unique one (an alignment is formed)
   std::vector<Member> members;
-  std::unordered_map<std::string, size_t> byName;  // the first member of each header name
+  // The first member of each header name: open addressing over member
+  // indices plus one (0 is an empty slot) tagged with their hashes, one
+  // block however many members there are, so that neither lookups nor its
+  // release walk the heap.
+  std::vector<size_t> byName;
+  size_t last = 0;  // the member the previous block line named
   int** maps = nullptr;
   int width = 0;  // the largest length of the header
   ~Reading() {
@@ -51,6 +56,48 @@ struct Reading {
     free_mt(maps);
   }
 };
+
+size_t hashOf(const char* p, size_t n) {
+  size_t h = 14695981039346656037ull;
+  for (size_t i = 0; i < n; i++) h = (h ^ static_cast<unsigned char>(p[i])) * 1099511628211ull;
+  return h;
+}
+
+// The member index of a full slot, and a full slot of a member.
+size_t memberIn(size_t slot) { return (slot & 0xffffffffu) - 1; }
+size_t slotFor(const char* word, size_t n, size_t k) { return (hashOf(word, n) >> 32 << 32) | (k + 1); }
+
+// The slot of the name: the one holding a member of that header name, else
+// the empty slot where it would go. A slot keeps the high half of its
+// name's hash beside the member index plus one, so that a probe reads a
+// member's name only when the two agree.
+size_t slotOf(const Reading& r, const char* word, size_t n) {
+  size_t mask = r.byName.size() - 1;
+  size_t h = hashOf(word, n);
+  size_t tag = h >> 32;
+  for (size_t i = h & mask;; i = (i + 1) & mask) {
+    size_t slot = r.byName[i];
+    if (!slot) return i;
+    if (slot >> 32 != tag) continue;
+    const std::string& g = r.members[memberIn(slot)].given;
+    if (g.size() == n && !std::memcmp(g.data(), word, n)) return i;
+  }
+}
+
+// The table of the members' names, room for twice their number (a power
+// of two), filled in one pass after the header so that its probes follow
+// one another rather than each coming cold between two sequences made.
+void tableNames(Reading* r) {
+  size_t slots = 16;
+  while (slots < 2 * r->members.size()) slots *= 2;
+  r->byName.assign(slots, 0);
+  for (size_t k = 0; k < r->members.size(); k++) {
+    Member& m = r->members[k];
+    size_t slot = slotOf(*r, m.given.data(), m.given.size());
+    m.firstOfName = r->byName[slot] == 0;
+    if (m.firstOfName) r->byName[slot] = slotFor(m.given.data(), m.given.size(), k);
+  }
+}
 
 const char* skipBlanks(const char* p) {
   while (*p == ' ' || *p == '\t') p++;
@@ -122,7 +169,6 @@ int addMember(Reading* r, const std::string& given, long length, long remaining,
   if (length > remaining) length = remaining;
   if (length > 0x7ffffffe) length = 0x7ffffffe;
   m.cap = static_cast<int>(length);
-  r->byName.emplace(given, r->members.size());
   r->members.push_back(m);
   Member& added = r->members.back();
   added.text = msnew(added.cap);
@@ -153,9 +199,14 @@ bool matchesLegal(const Member& m, const char* word, size_t n) {
 // very name, else the first whose legal name matches; members.size() for
 // none. The header's own name comes first so that names whose legal forms
 // coincide still find their rows, and a block costs no scan of the header.
+// Block lines name the members in header order, so the one after the
+// previous line's member is tried before the table.
 size_t memberOf(const Reading& r, const char* word, size_t n) {
-  auto hit = r.byName.find(std::string(word, n));
-  if (hit != r.byName.end()) return hit->second;
+  size_t guess = r.last + 1 < r.members.size() ? r.last + 1 : 0;
+  const Member& g = r.members[guess];
+  if (g.firstOfName && g.given.size() == n && !std::memcmp(g.given.data(), word, n)) return guess;
+  size_t hit = r.byName[slotOf(r, word, n)];
+  if (hit) return memberIn(hit);
   size_t k = 0;
   while (k < r.members.size() && !matchesLegal(r.members[k], word, n)) k++;
   return k;
@@ -170,6 +221,7 @@ void readBlockLine(Reading* r, const char* line) {
   if (!n) return;
   size_t k = memberOf(*r, word, n);
   if (k == r->members.size()) return;
+  r->last = k;
   Member& m = r->members[k];
   int* row = r->maps[k];
   for (const char* p = word + n; *p; p++) {
@@ -185,15 +237,21 @@ void readBlockLine(Reading* r, const char* line) {
   }
 }
 
-// The maps: one row of the largest length per sequence, every column a gap
-// until a block line reaches it. False when memory ran out.
+// The maps: one row of the largest length per sequence, written column by
+// column as block lines come; padGaps makes the columns no line reached
+// gaps. False when memory ran out.
 bool makeMaps(Reading* r) {
   int rows = static_cast<int>(r->members.size());
   r->maps = reinterpret_cast<int**>(new_mt(rows, r->width, static_cast<int>(sizeof(int))));
-  if (!r->maps) return false;
-  for (int k = 0; k < rows; k++)
-    for (int c = 0; c < r->width; c++) r->maps[k][c] = -1;
-  return true;
+  return r->maps != nullptr;
+}
+
+// Every member's columns after its last written one are gaps. Rows are
+// written in column order, so this is the whole of what no line reached,
+// and the maps are touched once instead of being filled ahead.
+void padGaps(Reading* r) {
+  for (size_t k = 0; k < r->members.size(); k++)
+    for (int c = r->members[k].column; c < r->width; c++) r->maps[k][c] = -1;
 }
 
 // Could an alignment variable of that name be made (no variable of another
@@ -285,8 +343,14 @@ int rd_msf(bool group, bool /*alignment*/, const char* alignmentName) {
     return 0;
   }
   seqReadEnd();
+  // The names this read made are let go while they are still warm, on
+  // every way out, rather than by the next read.
+  struct NamesGone {
+    ~NamesGone() { seqReadEnd(); }
+  } namesGone;
   rdmsf::Reading r;
   r.unique = !group;
+  r.members.reserve(static_cast<size_t>(headers));
   bool ok = true, noMemory = false;
   char* line = rdmsf::readHeader(&r, &ok, &noMemory);
   if (!ok) {
@@ -295,12 +359,15 @@ int rd_msf(bool group, bool /*alignment*/, const char* alignmentName) {
   }
   if (line) {
     if (r.members.empty()) return wrer("[2530] missing sequence headers in the msf file %s", sh->gbfina);
+    rdmsf::tableNames(&r);
     if (r.width > 0 && !rdmsf::makeMaps(&r)) {
       rdmsf::deleteRead(r);
       return 0;
     }
-    if (r.maps)
+    if (r.maps) {
       for (line = bgets(); line; line = bgets()) rdmsf::readBlockLine(&r, line);
+      rdmsf::padGaps(&r);
+    }
   }
   if (r.members.empty() || !r.maps) return wrer("[2531] can not identify legal sequences in a file");
   for (const rdmsf::Member& m : r.members)

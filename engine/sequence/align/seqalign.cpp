@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/mman.h>
+
 #if defined(__x86_64__) && defined(__SSE2__)
 #include <immintrin.h>
 #define SEQALIGN_LANES 1
@@ -59,9 +61,21 @@ long long scratchRoom(char** base) {
 
 // A heap traceback matrix of cells x size bytes; above the cap the
 // allocator reports its out-of-memory message as for an exhausted heap.
+// A matrix of several megabytes asks for huge pages where the system
+// gives them on request: its first touch, row by row, otherwise faults in
+// every 4 KB page of it one by one.
 void* traceMatrix(long long cells, int size, const char* type) {
   long long n = cells * size > kMaxTrace ? -1 : cells;
-  return vkNNew(size, n, type, __FILE__, __LINE__);
+  void* p = vkNNew(size, n, type, __FILE__, __LINE__);
+#ifdef MADV_HUGEPAGE
+  const uintptr_t huge = 2u << 20;
+  if (p && n * size >= 2 * static_cast<long long>(huge)) {
+    uintptr_t from = (reinterpret_cast<uintptr_t>(p) + huge - 1) & ~(huge - 1);
+    uintptr_t to = (reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(n * size)) & ~(huge - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  }
+#endif
+  return p;
 }
 
 // Column maps filled from the back: slot k of the map pair at m1/m2.
@@ -260,40 +274,62 @@ inline bool whole(float v, int* out) {
   return static_cast<float>(k) == v && !(k == 0 && std::signbit(v));
 }
 
-// Whether the lane kernel can take these inputs: doubled scores, openings
-// and the extension whole and within a step of the bound.
-bool fits(const char* s1, int len1, int len2, float** mx, const float* g1, float e, const float* g2, int* e2) {
-  if (!halfUnits(e, e2) || *e2 < 0 || *e2 > kStep) return false;
-  int gmin1 = 1 << 30, gmax1 = -(1 << 30), gmin2 = 1 << 30, gmax2 = -(1 << 30), v;
-  for (int i = 0; i < len1; ++i) {
-    if (!whole(g1[i], &v)) return false;
-    gmin1 = v < gmin1 ? v : gmin1;
-    gmax1 = v > gmax1 ? v : gmax1;
+// Whether every opening is whole, with their least and largest. A run of
+// one value, the usual case, is judged once: an opening with the bits of
+// the one before it has its verdict.
+bool wholeRange(const float* g, int n, int* least, int* most) {
+  int lo = 1 << 30, hi = -(1 << 30), v = 0;
+  uint32_t last = 0;
+  for (int i = 0; i < n; ++i) {
+    uint32_t bits;
+    std::memcpy(&bits, &g[i], sizeof bits);
+    if (i > 0 && bits == last) continue;
+    last = bits;
+    if (!whole(g[i], &v)) return false;
+    lo = v < lo ? v : lo;
+    hi = v > hi ? v : hi;
   }
-  for (int j = 0; j < len2; ++j) {
-    if (!whole(g2[j], &v)) return false;
-    gmin2 = v < gmin2 ? v : gmin2;
-    gmax2 = v > gmax2 ? v : gmax2;
-  }
-  // The horizontal gap runs as a scan over the row without its own
-  // horizontal gaps, which needs every opening to cost at least an extension.
-  if (gmin1 + gmin2 < *e2 || gmax1 + gmax2 > kStep) return false;
-  bool seen[27] = {};
-  for (int i = 0; i < len1; ++i) seen[code(s1[i])] = true;
-  for (int r = 0; r < 27; ++r)
-    if (seen[r])
-      for (int c = 0; c < 27; ++c)
-        if (!halfUnits(mx[r][c], &v) || v > kStep || v < -kStep) return false;
+  *least = lo;
+  *most = hi;
   return true;
 }
 
-// The 16-bit values of one working row of the lane kernel; it keeps nine.
+// Whether the lane kernel can take these inputs: doubled scores, openings
+// and the extension whole and within a step of the bound. Only the scores
+// of letter pairs the two sequences hold are ever read, so only those are
+// judged: a loaded matrix keeps a no-score sentinel in the column of a code
+// no residue has.
+bool fits(const char* s1, const char* s2, int len1, int len2, float** mx, const float* g1, float e,
+          const float* g2, int* e2) {
+  if (!halfUnits(e, e2) || *e2 < 0 || *e2 > kStep) return false;
+  int gmin1, gmax1, gmin2, gmax2, v;
+  if (!wholeRange(g1, len1, &gmin1, &gmax1) || !wholeRange(g2, len2, &gmin2, &gmax2)) return false;
+  // The horizontal gap runs as a scan over the row without its own
+  // horizontal gaps, which needs every opening to cost at least an extension.
+  if (gmin1 + gmin2 < *e2 || gmax1 + gmax2 > kStep) return false;
+  bool seen[27] = {}, seen2[27] = {};
+  for (int i = 0; i < len1; ++i) seen[code(s1[i])] = true;
+  for (int j = 0; j < len2; ++j) seen2[code(s2[j])] = true;
+  for (int r = 0; r < 27; ++r)
+    if (seen[r])
+      for (int c = 0; c < 27; ++c)
+        if (seen2[c] && (!halfUnits(mx[r][c], &v) || v > kStep || v < -kStep)) return false;
+  return true;
+}
+
+// The 16-bit values of one working row of the lane kernel; it keeps five.
+const int kLaneRows = 5;
 inline int laneStride(int len2) { return ((len2 + 15) / 16 + 2) * 16; }
 
 // The lanes of v moved up by k (below 8), lanes shifted in 0.
 template <int k>
 __attribute__((target("avx2"), always_inline)) inline __m256i shiftUp(__m256i v) {
   return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 16 - 2 * k);
+}
+
+// The lanes of cur moved up by one, the last lane of prev shifted in.
+__attribute__((target("avx2"), always_inline)) inline __m256i shiftIn(__m256i prev, __m256i cur) {
+  return _mm256_alignr_epi8(cur, _mm256_permute2x128_si256(prev, cur, 0x21), 14);
 }
 
 // The rows of the direction matrix below row 0, the best end and its
@@ -308,7 +344,7 @@ __attribute__((target("avx2"))) bool fillRows(const char* s1, const char* s2, in
   const int stride = laneStride(len2);
   int16_t* base = rowsArea;
   if (!base) {
-    if (w.area.size() < static_cast<size_t>(9 * stride + 16)) w.area.assign(9 * stride + 16, 0);
+    if (w.area.size() < static_cast<size_t>(kLaneRows * stride + 16)) w.area.assign(kLaneRows * stride + 16, 0);
     base = w.area.data();
   }
   ++w.call;
@@ -320,7 +356,7 @@ __attribute__((target("avx2"))) bool fillRows(const char* s1, const char* s2, in
     w.profileArea.assign(27 * stride, 0);
     for (unsigned& st : w.stamp) st = 0;
   }
-  int16_t* single = base + 8 * stride;
+  int16_t* single = base + 4 * stride;
   auto profile = [&](int a) -> const int16_t* {
     int16_t* p = keep ? w.profileArea.data() + a * stride : single;
     if (!keep || w.stamp[a] != w.call) {
@@ -331,21 +367,16 @@ __attribute__((target("avx2"))) bool fillRows(const char* s1, const char* s2, in
     }
     return p;
   };
-  // The row above and this row, the vertical gap, the best of diagonal and
-  // vertical gap, the horizontal gap, the diagonal, the vertical-gap bits
-  // and the second sequence's openings.
+  // The row above and this row, the vertical gap and the second
+  // sequence's openings (the fifth row is the single score row).
   int16_t* hp = base;
   int16_t* hn = base + stride;
   int16_t* E = base + 2 * stride;
-  int16_t* T = base + 3 * stride;
-  int16_t* G = base + 4 * stride;
-  int16_t* DG = base + 5 * stride;
-  int16_t* B = base + 6 * stride;
-  int16_t* G2 = base + 7 * stride;
+  int16_t* G2 = base + 3 * stride;
   for (int j = 0; j < stride; ++j) {
     G2[j] = j < len2 ? static_cast<int16_t>(g2[j]) : 0;
     E[j] = kMinusInf;
-    hp[j] = hn[j] = T[j] = G[j] = DG[j] = B[j] = 0;
+    hp[j] = hn[j] = 0;
   }
   float best = kAlignWorst;
   int endRow = 0, endCol = -1;
@@ -379,62 +410,53 @@ __attribute__((target("avx2"))) bool fillRows(const char* s1, const char* s2, in
     const __m256i vg = _mm256_set1_epi16(static_cast<int16_t>(gi));
     unsigned char* d = dir + static_cast<long long>(i) * len2;
     const int h0 = S[0];
-    // Diagonal and vertical gap, with the best of the two.
-    for (int j = 1; j < len2; j += 16) {
-      __m256i D = _mm256_add_epi16(vg, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(G2 + j)));
-      __m256i up = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hp + j));
-      __m256i dg = _mm256_add_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(hp + j - 1)),
-                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(S + j)));
-      __m256i eo = _mm256_sub_epi16(up, D);
-      __m256i ee = _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(E + j)), ve);
-      __m256i en = _mm256_max_epi16(eo, ee);
-      __m256i b4 = _mm256_and_si256(_mm256_cmpgt_epi16(eo, ee), m4);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(E + j), en);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(DG + j), dg);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(B + j), b4);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(T + j), _mm256_max_epi16(dg, en));
-    }
-    // The horizontal gap along the row: a scan of the openings
-    // x_j = T[j - 1] - D, each carried on at one extension a column. The
-    // values run shifted up by minus infinity so that a lane shifted in
-    // holds minus infinity as 0, and saturate there.
-    T[0] = static_cast<int16_t>(h0);
-    G[0] = static_cast<int16_t>(kMinusInf);
-    {
-      __m256i carry = _mm256_setzero_si256();
-      for (int j = 1; j < len2; j += 16) {
-        __m256i D = _mm256_add_epi16(vg, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(G2 + j)));
-        __m256i x = _mm256_sub_epi16(
-            _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(T + j - 1)), D), vinf);
-        x = _mm256_max_epu16(x, _mm256_subs_epu16(shiftUp<1>(x), ve1));
-        x = _mm256_max_epu16(x, _mm256_subs_epu16(shiftUp<2>(x), ve2));
-        x = _mm256_max_epu16(x, _mm256_subs_epu16(shiftUp<4>(x), ve4));
-        x = _mm256_max_epu16(x, _mm256_subs_epu16(_mm256_permute2x128_si256(x, x, 0x08), ve8));
-        x = _mm256_max_epu16(x, _mm256_subs_epu16(carry, ramp));
-        carry = _mm256_shufflehi_epi16(_mm256_permute4x64_epi64(x, 0xFF), 0xFF);
-        carry = _mm256_unpackhi_epi64(carry, carry);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(G + j), _mm256_add_epi16(x, vinf));
-      }
-    }
-    // The cell values and the direction bytes.
+    // One pass over the row, sixteen cells at a time: the diagonal and the
+    // vertical gap with the best of the two (T), the horizontal gap along
+    // the row as a scan of the openings x_j = T[j - 1] - D, each carried on
+    // at one extension a column, then the cell values and direction bytes.
+    // The scan's values run shifted up by minus infinity so that a lane
+    // shifted in holds minus infinity as 0, and saturate there. The cell
+    // before each vector's first comes from the vector before it (T[0] is
+    // the row's first cell, G[0] minus infinity), so the row's values stay
+    // in registers.
+    __m256i tPrev = _mm256_set1_epi16(static_cast<int16_t>(h0));
+    __m256i gPrev = _mm256_set1_epi16(static_cast<int16_t>(kMinusInf));
+    __m256i carry = _mm256_setzero_si256();
     hn[0] = static_cast<int16_t>(h0);
     __m256i hmax = _mm256_setzero_si256(), hmin = _mm256_setzero_si256();
     for (int j = 1; j < len2; j += 16) {
-      __m256i D = _mm256_add_epi16(vg, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(G2 + j)));
-      __m256i tl = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(T + j - 1));
-      __m256i gl = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(G + j - 1));
-      __m256i hl = _mm256_max_epi16(tl, gl);
-      __m256i b1 = _mm256_and_si256(_mm256_cmpgt_epi16(_mm256_sub_epi16(hl, D), _mm256_sub_epi16(gl, ve)), m1);
-      __m256i hg = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(G + j));
-      __m256i dg = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(DG + j));
-      __m256i en = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(E + j));
-      __m256i b2 = _mm256_and_si256(_mm256_cmpgt_epi16(hg, dg), m2);
-      __m256i best1 = _mm256_max_epi16(dg, hg);
-      __m256i b8 = _mm256_and_si256(_mm256_cmpgt_epi16(en, best1), m8);
+      const __m256i D = _mm256_add_epi16(vg, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(G2 + j)));
+      const __m256i up = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hp + j));
+      const __m256i dg = _mm256_add_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(hp + j - 1)),
+                                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(S + j)));
+      const __m256i eo = _mm256_sub_epi16(up, D);
+      const __m256i ee = _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(E + j)), ve);
+      const __m256i en = _mm256_max_epi16(eo, ee);
+      const __m256i b4 = _mm256_and_si256(_mm256_cmpgt_epi16(eo, ee), m4);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(E + j), en);
+      const __m256i t = _mm256_max_epi16(dg, en);
+      const __m256i tl = shiftIn(tPrev, t);
+      tPrev = t;
+      __m256i x = _mm256_sub_epi16(_mm256_sub_epi16(tl, D), vinf);
+      x = _mm256_max_epu16(x, _mm256_subs_epu16(shiftUp<1>(x), ve1));
+      x = _mm256_max_epu16(x, _mm256_subs_epu16(shiftUp<2>(x), ve2));
+      x = _mm256_max_epu16(x, _mm256_subs_epu16(shiftUp<4>(x), ve4));
+      x = _mm256_max_epu16(x, _mm256_subs_epu16(_mm256_permute2x128_si256(x, x, 0x08), ve8));
+      x = _mm256_max_epu16(x, _mm256_subs_epu16(carry, ramp));
+      carry = _mm256_shufflehi_epi16(_mm256_permute4x64_epi64(x, 0xFF), 0xFF);
+      carry = _mm256_unpackhi_epi64(carry, carry);
+      const __m256i hg = _mm256_add_epi16(x, vinf);
+      const __m256i gl = shiftIn(gPrev, hg);
+      gPrev = hg;
+      const __m256i hl = _mm256_max_epi16(tl, gl);
+      const __m256i b1 =
+          _mm256_and_si256(_mm256_cmpgt_epi16(_mm256_sub_epi16(hl, D), _mm256_sub_epi16(gl, ve)), m1);
+      const __m256i b2 = _mm256_and_si256(_mm256_cmpgt_epi16(hg, dg), m2);
+      const __m256i best1 = _mm256_max_epi16(dg, hg);
+      const __m256i b8 = _mm256_and_si256(_mm256_cmpgt_epi16(en, best1), m8);
       __m256i h = _mm256_max_epi16(best1, en);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(hn + j), h);
-      __m256i bits = _mm256_or_si256(_mm256_or_si256(b1, b2),
-                                     _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(B + j)), b8));
+      const __m256i bits = _mm256_or_si256(_mm256_or_si256(b1, b2), _mm256_or_si256(b4, b8));
       __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(bits), _mm256_extracti128_si256(bits, 1));
       if (j + 16 <= len2) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), bytes);
@@ -581,12 +603,12 @@ int affine(const char* s1, const char* s2, int len1, int len2, float** mx, const
   bool weighted = sh->alignAccMode != 0;
 #ifdef SEQALIGN_LANES
   int e2 = 0;
-  if (!weighted && !bounded && rows == 2 && lanes::avx2() && lanes::fits(s1, len1, len2, mx, g1, e, g2, &e2)) {
+  if (!weighted && !bounded && rows == 2 && lanes::avx2() && lanes::fits(s1, s2, len1, len2, mx, g1, e, g2, &e2)) {
     std::memset(dir, 0x14, static_cast<size_t>(len2));
     bool interrupted = false;
     // The working rows in the scratch after the free position, as the
     // float kernel's, when it has room for them.
-    const long long rowBytes = 2LL * 9 * lanes::laneStride(len2) + 32;
+    const long long rowBytes = 2LL * lanes::kLaneRows * lanes::laneStride(len2) + 32;
     char* rowsStart = base + (32 - reinterpret_cast<uintptr_t>(base) % 32) % 32;
     int16_t* rowsArea = room >= rowBytes ? reinterpret_cast<int16_t*>(rowsStart) : nullptr;
     if (lanes::fillRows(s1, s2, len1, len2, mx, g1, g2, e2, dir, &bestEnd, &endRow, &endCol, &interrupted,

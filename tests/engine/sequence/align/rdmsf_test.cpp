@@ -49,6 +49,10 @@ const MsfCase kCases[] = {
      "a=ACGT b=AC-T", ""},
     {"columns no block reached stay gaps", " Name: a Len: 6\n Name: b Len: 4\n//\na ACGTAC\nb ACGT\n", 2,
      "a=ACGTAC b=ACGT--", ""},
+    {"block lines in another order than the headers", " Name: a Len: 4\n Name: b Len: 4\n Name: c Len: 4\n//\n"
+     "c CCCC\na AAAA\nb GGGG\n\nb T\n", 3, "a=AAAA b=GGGG c=CCCC", ""},
+    {"a row that stops before the others ends in gaps",
+     " Name: a Len: 6\n Name: b Len: 6\n//\na AC\nb AC\n\nb GT\n", 2, "a=AC---- b=ACGT--", ""},
     {"residues beyond Len are dropped", " Name: a Len: 3\n Name: b Len: 6\n//\na ACGTAC\nb ACGTAC\n", 2,
      "a=ACG--- b=ACGTAC", ""},
     {"columns beyond the largest Len are dropped", " Name: a Len: 4\n Name: b Len: 4\n//\na AC..GT\nb ACGTAC\n", 2,

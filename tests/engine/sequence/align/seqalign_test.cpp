@@ -525,6 +525,11 @@ TEST_F(SeqAlignTest, WholeNumberInputsAlignAsUnderUnitWeights) {
         for (int i = 0; i < 27; i++)
           for (int j = 0; j < 27; j++)
             if (mx.v[i][j] == 0) mx.v[i][j] = -0.0f;
+      // A loaded matrix holds a no-score sentinel in the rows and columns
+      // of codes no residue has; the integer kernel takes such a matrix.
+      if (trial % 6 == 5)
+        for (int i = alphabet; i < 27; i++)
+          for (int j = 0; j < 27; j++) mx.v[i][j] = mx.v[j][i] = -4.2535293e37f;
       int l1 = 1 + static_cast<int>(rng() % (trial % 4 == 0 ? 400 : 40));
       int l2 = 1 + static_cast<int>(rng() % (trial % 5 == 0 ? 400 : 40));
       std::string a, b;
