@@ -96,6 +96,16 @@ int SmartsParser::at(ChemicalData* c, bool& aromatic) {
   return index;
 }
 
+// One entry of a bracket with operators. The hydrogen count written after
+// a symbol ("OH1" in "[OH1,O-]") is the atom's stored count, which only a
+// lone atom keeps: in an entry it is the entry's hydrogen query, as the
+// same count written as a primitive ("[O;H1]") is.
+S_KIV_AT_COMMON SmartsParser::entryOf(const S_KIV_AT& w) {
+  S_KIV_AT_COMMON e = w.common;
+  if (w.hStored && !e.hCount) e.hCount = w.hStored;
+  return e;
+}
+
 int SmartsParser::bracketAtom(ChemicalData* c, bool& aromatic) {
   using namespace smartsatom_cpp;
   getLexem();  // past "["
@@ -141,8 +151,9 @@ int SmartsParser::bracketAtom(ChemicalData* c, bool& aromatic) {
       fail("too many atom list entries (at most 16)");
       return -1;
     }
-    list.items[list.count++] = w.common;
+    list.items[list.count++] = entryOf(w);
     w.common = S_KIV_AT_COMMON();
+    w.hStored = 0;  // each entry's symbol writes its own
     accumulated |= w.flags;
     getLexem();
   }
@@ -154,7 +165,7 @@ int SmartsParser::bracketAtom(ChemicalData* c, bool& aromatic) {
     fail("too many atom list entries (at most 16)");
     return -1;
   }
-  list.items[list.count++] = w.common;
+  list.items[list.count++] = entryOf(w);
   accumulated |= w.flags;
 
   const int n = list.count;

@@ -64,6 +64,8 @@ private:
   // Sets error unless an earlier message is kept.
   void fail(const KivString& message);
   int bracketAtom(ChemicalData* c, bool& aromatic);
+  // One entry of a bracket with operators, its symbol's hydrogen count as a query.
+  static S_KIV_AT_COMMON entryOf(const S_KIV_AT& w);
   int primitive(ChemicalData* c, int i, S_KIV_AT& a, bool& aromatic, ChemicalData*& sub,
                 bool first);
   int subQuery(int i, ChemicalData*& sub);

@@ -78,6 +78,17 @@ TEST_F(MatchConsole, CountsOfPatterns) {
       {"Nof_Atoms('CC(=O)OC', 'C=O')", "1"},
       {"Nof_Atoms('[Co]CC', 'CO')", "1"},        // a symbol counts its element
       {"Nof_Atoms('OCC', 'CO')", "0"},
+      // A hydrogen count written after the symbol holds in every entry of a
+      // bracket with operators, as the peer reads it: an ester's oxygen is
+      // no acid's.
+      {"Nof_Fragments('CCOC(=O)C', '[CX3](=O)[OH1,O-]')", "0"},
+      {"Nof_Fragments('CC(=O)O', '[CX3](=O)[OH1,O-]')", "1"},
+      {"Nof_Fragments('CC(=O)[O-]', '[CX3](=O)[OH1,O-]')", "1"},
+      {"Nof_Fragments('CCOC(=O)C', '[CH3;X4]')", "2"},
+      {"Nof_Fragments('CCOC(=O)C', '[CH2,OH1]')", "1"},
+      {"Nof_Fragments('CCOC(=O)C', '[OH1;X2]')", "0"},
+      {"Nof_Fragments('CCN', '[NH2,OH1]')", "1"},
+      {"Nof_Fragments('CCN', '[NH1,OH1]')", "0"},
   };
   std::vector<std::string> lines;
   for (const Case& k : cases) lines.push_back(std::string("test filter \"") + k.expression + "\"");
