@@ -31,6 +31,7 @@
 #include "engine/shell/interp/vocabulary.h"
 #include "engine/util/cmdreader.h"
 #include "engine/util/vkalloc.h"
+#include "tables/shell/arrayextra.h"  // releaseBufferArrayExtras
 
 namespace {
 
@@ -157,6 +158,7 @@ S_HISTORY* appendHistory() {
 void resetCommandState(const LoopSave& s) {
   sh->scratchTop = s.scratchTop;
   freeScratchChunks(s.nScratchChunks);
+  releaseBufferArrayExtras();
   // Temporary selection slots and table row subsets live for one line. The
   // body of a function called inside an expression starts from the
   // counters it found, so the calling line's temporaries stay intact.
@@ -408,6 +410,7 @@ int vkEnterLoop(unsigned long long flags) {
   if (!returned) {
     sh->scratchTop = s.scratchTop;
     freeScratchChunks(s.nScratchChunks);
+    releaseBufferArrayExtras();
   }
   restoreWords(s);
   return 1;
