@@ -131,9 +131,9 @@ URefPointer<PredictionModel> SVMachine::learnI(const URefPointer<PredictionData>
   int i = -1, j = -1;
   bool timeUp = false;
   while (selectWorkingSet(i, j)) {
-    // An iteration costs one or two kernel rows: a web page's time is
-    // asked every 256 of them.
-    if (iteration % 256 == 255 && pageOutOfTime()) {
+    // An iteration costs one or two kernel rows, each up to a product per
+    // item: a web page's time is asked every 16 of them.
+    if (iteration % 16 == 15 && pageOutOfTime()) {
       timeUp = true;
       break;
     }
