@@ -710,7 +710,7 @@ TEST_F(PageProbeTest, TheLongRunnersKeepThePagesBudgets) {
     const char* what;
     std::string script;
     std::string refusal;  // in the errors; "" for none at all
-    const char* printed;  // in the output
+    std::string printed;  // in the output
     int status;
   } probes[] = {
       {"learn, memory= beyond the budget",
@@ -722,6 +722,11 @@ TEST_F(PageProbeTest, TheLongRunnersKeepThePagesBudgets) {
            "learn t.y type=\"kernelr\" kernel=\"radial\" select={1000.0,0.001} memory=2000 name=\"svr\"\n"
            "print \"next\"\n",
        time, "", 1},
+      // Folds beyond memory= go to a file: the page's own, in its directory.
+      {"learn, cross-validation folds beyond memory=",
+       pageWrites("t.csv", csvRows(20000, false)) + learnTable +
+           "learn t.y type=\"pls\" test=5 memory=1 name=\"pm\"\nprint \"next\"\n",
+       "", "switching to the file-dump mode using '" + home + "/vkbpage-", 0},
       {"COLLADA, 80,000 nodes in one visual scene",
        pageWrites("flat.dae", colladaText("", flat)) + "read grob f name=\"g\"\nlist grob \"g\"\n", "",
        "240000 points, 0 lines, 80000 triangles", 0},
