@@ -25,7 +25,9 @@ const char* const kShapes[] = {
     "C", "[H]", "CC", "CC#CC", "CC(C)(C)CC", "c1ccccc1", "c1ccc2ccccc2c1", "C1CC2CCC1C2",
     "C12C3C4C1C5C2C3C45", "C1CCCCCCCCCCC1", "C1CCCCCCCCCCCCCCCCC1", "C1CCC2(CC1)CCCC2",
     "c1ccc(cc1)-c1ccccc1", "CC.CC.O", "[Fe]1234C5=C1C2=C3C45", "C1=CC2=CC=C1C=C2",
-    "C1CC2CC3CCC1C23", "OC(=O)C1=CC=CC=C1", "[Na+].[O-]C(=O)C"};
+    "C1CC2CC3CCC1C23", "OC(=O)C1=CC=CC=C1", "[Na+].[O-]C(=O)C",
+    // Double bonds whose side the first drawing misses: mirrored after it.
+    "F/C=C\\F", "CC/C(F)=C(Cl)\\CC"};
 
 std::string bytesOf(const KivString& s) { return std::string(s.data(), size_t(s.length())); }
 

@@ -19,6 +19,7 @@
 #include "engine/functions/objects/dnatrans.h"
 #include "engine/functions/objects/profpattern.h"
 #include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"  // freeScratchChunks
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/vars/vkvars.h"
@@ -34,11 +35,27 @@ namespace {
 
 constexpr size_t kMaxText = 65536;
 
+// The readers called here directly leave their results in the scratch
+// buffer, which a command line gives back when it ends: each input gives
+// back what it took the same way, or the buffer fills from input to input
+// until a later line finds no room and fails.
+struct ScratchMark {
+  char* top = sh->scratchTop;
+  int chunks = sh->nScratchChunks;
+  ScratchMark() {}
+  ScratchMark(const ScratchMark&) = delete;
+  ScratchMark& operator=(const ScratchMark&) = delete;
+  ~ScratchMark() {
+    sh->scratchTop = top;
+    freeScratchChunks(chunks);
+  }
+};
+
 void setUp() {
   if (!vkbfuzz::startQuietShell()) return;
   setSettingLogical("l_info", 0);
   setSettingLogical("l_warn", 1);
-  vkbfuzz::runLine("read library all\nread comp_matrix\ns_in = \"\"\n");
+  vkbfuzz::runLine("read library all\nread comp_matrix\ns_in = \"\"\ns_t = \"\"\n");
 }
 
 void profile(const std::string& pattern) {
@@ -76,13 +93,20 @@ void startCodons(const std::string& text) {
   }
 }
 
-// The text as s_in, then the function of it as s_t.
+// Sets the string variable's value.
+void setText(const char* name, const std::string& text) {
+  S_VAST* v = static_cast<S_VAST*>(settingRecord(name, WD_STRING));
+  if (!v) abort();
+  if (v->vu && v->vu != sh->emptyText) std::free(v->vu);
+  v->vu = msncpy(text.c_str(), -1);
+}
+
+// The text as s_in, then the function of it as s_t ("" when the line
+// failed: never an earlier input's value).
 const char* called(const std::string& text, const char* function) {
-  S_VAST* in = static_cast<S_VAST*>(settingRecord("s_in", WD_STRING));
-  if (!in) abort();
-  if (in->vu && in->vu != sh->emptyText) std::free(in->vu);
-  in->vu = msncpy(text.c_str(), -1);
-  vkbfuzz::runLine(std::string("s_t = \"\"\ns_t = ") + function + "(s_in)\n");
+  setText("s_in", text);
+  setText("s_t", "");
+  vkbfuzz::runLine(std::string("s_t = ") + function + "(s_in)\n");
   const S_VAST* t = static_cast<const S_VAST*>(settingRecord("s_t", WD_STRING));
   return t && t->vu ? t->vu : "";
 }
@@ -100,6 +124,7 @@ VKB_FUZZ_SEEDS(out) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   setUp();
   if (size < 1 || size > kMaxText) return 0;
+  const ScratchMark mark;
   const int mode = data[0] % 4;
   std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   // Texts of the language hold no NUL.

@@ -84,6 +84,8 @@ VKB_FUZZ_SEEDS(out) {
   }
   const unsigned char old[] = {4, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F};
   out.add("old", old, sizeof old);
+  // Text vectors whose given lengths their values do not fill.
+  out.add("longtext", std::string(1, char(VectorSet::RVector)) + "\x03|([5000000] 1)\n|([5000000] 2)\n|([5000000])\n");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

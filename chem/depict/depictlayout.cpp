@@ -186,6 +186,9 @@ void Depictor::run(unsigned mask) {
   c.calcBoundaries(false);
   c.autoAssignChiralBonds2D(false);
   c.fixCisTrans();
+  // The mirror of a double bond's side marks its atoms with the bit that is
+  // the placed mark: every atom stands placed again.
+  for (int i = 0; i < n; ++i) at(i).flags |= kPlaced;
 }
 
 void Depictor::layoutComponent(unsigned mask, bool first, double& previousRight) {

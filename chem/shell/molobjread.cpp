@@ -85,6 +85,10 @@ struct Reader {
   // the names of one record recur in the next.
   std::unordered_map<std::string, S_ATCD_*> codes;
   bool chainChanged = true;  // an object left the chain since it was counted
+  // The chain's objects by name: the names of a file's records are looked
+  // up once or more each, the objects the read adds, renames and deletes
+  // kept in it as it goes.
+  S_OBINDEX objects;
 };
 
 // One record's lines (pointers into the input buffer) and the number of
@@ -159,7 +163,10 @@ double columnReal(const char* l, size_t len, int from, int n) {
 // Ends the read with an error: the object being built goes first.
 int fail(Reader& r, S_OB* building, const char* format, ...) __attribute__((format(printf, 3, 4)));
 int fail(Reader& r, S_OB* building, const char* format, ...) {
-  if (building) dtObject(building, 0);
+  if (building) {
+    obIndexLeave(r.objects, building, building->name);
+    dtObject(building, 0);
+  }
   char text[1024];
   va_list args;
   va_start(args, format);
@@ -389,7 +396,7 @@ void engineLine(Reader& r, Build& b, const char* l) {
 
 // The name a field value gives the object: blanks as "_", valid, and a
 // one-character suffix when another object has it.
-void renameFromField(S_OB* ob, const std::string& value) {
+void renameFromField(Reader& r, S_OB* ob, const std::string& value) {
   std::string v = value;
   for (char& c : v)
     if (c == ' ' || c == '\t') c = '_';
@@ -397,7 +404,7 @@ void renameFromField(S_OB* ob, const std::string& value) {
   if (v.empty()) return;
   std::string name = makeVekName(v.c_str(), 64, MKNAME_VALID | MKNAME_OBJECT);
   auto other = [&](const std::string& n) {
-    S_OB* o = findObjectByName(n.c_str());
+    S_OB* o = obIndexFind(r.objects, n.c_str());
     return o && o != ob;
   };
   if (other(name)) {
@@ -407,10 +414,12 @@ void renameFromField(S_OB* ob, const std::string& value) {
     for (const char* c = kSuffixes; *c && found.empty(); c++)
       if (!other(name + *c)) found = name + *c;
     // Every suffix taken: a numbered name no object has.
-    if (found.empty()) found = getUniqueObjectName(KivString(name.c_str())).c_str();
+    if (found.empty()) found = obIndexUnique(r.objects, KivString(name.c_str())).c_str();
     name = found;
   }
+  obIndexLeave(r.objects, ob, ob->name);
   std::snprintf(ob->name, sizeof ob->name, "%.63s", name.c_str());
+  obIndexJoin(r.objects, ob);
 }
 
 void titleFromField(S_OB* ob, const std::string& value) {
@@ -482,7 +491,7 @@ void dataField(Reader& r, Build& b, const char* line, const char* value, int val
     if (r.bug && value && std::strlen(value) > 1) wrou(" |%s\n", value);
     if (!value) return;
     if (mode == 1)
-      renameFromField(ob, v);
+      renameFromField(r, ob, v);
     else
       titleFromField(ob, v);
     return;
@@ -703,36 +712,53 @@ std::string objectName(Reader& r, const std::string& line1) {
     base = line1, fromLine1 = true;
   else
     base = "m";
-  E_MKNAME o = MKNAME_VALID | MKNAME_OBJECT;
-  if ((r.flags & RDMOL_AUTO) || (!fromLine1 && r.loaded > 0)) o |= MKNAME_UNIQUE;
-  return makeVekName(base.c_str(), 64, o);
+  std::string name = makeVekName(base.c_str(), 64, MKNAME_VALID | MKNAME_OBJECT);
+  // makeVekName's free-name rule, for the chain the read keeps.
+  if ((r.flags & RDMOL_AUTO) || (!fromLine1 && r.loaded > 0)) {
+    name = obIndexUnique(r.objects, KivString(name.c_str())).c_str();
+    if (name.size() > 126) name.resize(126);
+  }
+  return name;
 }
 
 // The name the record's object takes by delete, auto or the shell's
 // confirmation; false when refused.
 bool settleName(Reader& r, std::string* name) {
   if (r.flags & RDMOL_DELETE) {
-    if (S_OB* old = findObjectByName(name->c_str())) {
+    if (S_OB* old = obIndexFind(r.objects, name->c_str())) {
+      obIndexLeave(r.objects, old, old->name);
       dtObject(old, 0);
       r.chainChanged = true;
     }
     return true;
   }
   if (r.flags & RDMOL_AUTO) {
-    if (!findObjectByName(name->c_str())) return true;
+    if (!obIndexFind(r.objects, name->c_str())) return true;
     std::string stem = name->empty() ? "o" : *name;
     if (stem.size() > 58) stem.resize(58);
     for (int k = 2;; k++) {
       std::string n = stem + std::to_string(k);
-      if (!findObjectByName(n.c_str())) {
+      if (!obIndexFind(r.objects, n.c_str())) {
         *name = n;
         return true;
       }
     }
   }
-  if (findObjectByName(name->c_str())) r.chainChanged = true;
-  const char* ok = obNaConfirm(1, name->c_str());
+  // obNaConfirm keeps a name no object has (cut to 63 characters); one an
+  // object has is confirmed there, the old object deleted.
+  const std::string asked = name->substr(0, 63);
+  S_OB* old = obIndexFind(r.objects, asked.c_str());
+  if (!old) {
+    *name = asked;
+    return true;
+  }
+  r.chainChanged = true;
+  const char* ok = obNaConfirm(1, asked.c_str());
   if (!ok) return false;
+  // The name kept: the first object of it was deleted. Another name typed
+  // at the console: the chain is read again when next asked.
+  if (asked == ok) obIndexLeave(r.objects, old, asked.c_str());
+  else r.objects = S_OBINDEX();
   *name = ok;
   return true;
 }
@@ -890,6 +916,7 @@ int record(Reader& r, const Record& rec) {
     return fail(r, nullptr, "[3522] in line %d of file %s%s", countsLine, r.file.c_str(), kMaybe);
   }
   S_READSKEL& s = b.s;
+  obIndexJoin(r.objects, s.ob);
   // The attachment atoms wait at the block's end, outside the chain.
   s.atoms[b.nat - 1].next = nullptr;
   for (int k = b.nat; k < b.nat + b.napo; k++) s.atoms[k].prev = s.atoms[k].next = nullptr;

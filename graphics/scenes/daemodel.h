@@ -173,6 +173,8 @@ public:
   // One node element at start and its subtree (appended to nodes); the
   // caller appends node itself. *end receives the node's end.
   bool nodeParseAll(const KivString& text, long start, long* end, DaeNode& node, int depth = 0);
+  // The end of the node element whose "<" is at start (see daenodes.cpp).
+  long nodeEnd(const KivString& text, long start);
 
   // The scene walk: the groups this node added below its own group.
   int nodeToGrob(const DaeNode& node, GVector<WMatrix*>& stack, const KivMap<KivString, int>& materialOfEffect,
@@ -220,9 +222,27 @@ public:
   bool budgetWarned = false;
   bool indexWarned = false;
   bool cycleWarned = false;
+  // Set when the page's time or memory budget stopped the import (its
+  // message printed): what was read is not a scene.
+  bool stopped = false;
 
 private:
+  // Whether the import may go on: false once it was stopped or the
+  // page's time is up, asked every kStepsPerCheck steps of its loops.
+  static const unsigned kStepsPerCheck = 1024;
+  bool inTime();
+  // Whether v may take `more` elements: a growth of its block is asked of
+  // the page's memory budget first.
+  template <class T>
+  bool roomFor(const GVector<T>& v, int more);
+
   GVector<char> onPath_;  // per node index: 1 while it is being walked
+  // The node ends of the document, found in one pass when first asked:
+  // per "<" of a node start tag, ascending, where its element ends.
+  NumVector<long> nodeStarts_;
+  NumVector<long> nodeEnds_;
+  bool nodeEndsRead_ = false;
+  unsigned steps_ = 0;  // loop steps since the import began
   int depth_ = 0;
   KivColor scratchColor_;
   KivString scratchImage_;

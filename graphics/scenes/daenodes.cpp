@@ -1,11 +1,35 @@
 // The COLLADA node and scene handlers: visual scenes with their node trees,
 // node libraries and the scene element, each node read with its subtree by
 // one recursive descent over child lists (nested no deeper than the walk's
-// depth limit), and the material bindings of geometry instances.
+// depth limit), and the material bindings of geometry instances. Every
+// search stays within the element it reads and node ends are found in one
+// pass over the document, so that reading costs time in proportion to it.
+#include <cstring>  // for memmem, strlen
+
 #include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/pagebudget.h"  // pageOutOfTime
 #include "graphics/scenes/daemodel.h"
 
 namespace daenodes {
+
+// The first occurrence of p in [from, to) of text, -1 without one.
+int indexIn(const KivString& text, const char* p, long from, long to) {
+  const long n = text.length();
+  if (from < 0) from = 0;
+  if (to > n) to = n;
+  if (from >= to) return -1;
+  const char* s = text.c_str();
+  const void* hit = memmem(s + from, static_cast<size_t>(to - from), p, std::strlen(p));
+  return hit ? static_cast<int>(static_cast<const char*>(hit) - s) : -1;
+}
+
+// daeScanAttribute for an attribute that starts in [from, to) only: one
+// found beyond belongs to another element.
+KivString attributeIn(const KivString& text, long from, long to, const char* name, const char* stops,
+                      long* valueEnd = nullptr) {
+  const int at = indexIn(text, (KivString(" ") + name).c_str(), from, to);
+  return at < 0 ? KivString() : daeScanAttribute(text, at, name, stops, valueEnd);
+}
 
 // Whether a symbol's target names a material whose effect has a diffuse
 // texture; looks up without adding to the stores.
@@ -20,15 +44,15 @@ DaeGeometryInstance binding(const DaeListener& l, const KivString& text, const X
   DaeGeometryInstance b;
   b.geometryId = daeAttribute(instance, "url");
   const long end = static_cast<long>(instance.end);
-  const int bind = text.index("<bind_material", static_cast<int>(instance.start));
-  if (bind < 0 || bind >= end) return b;
+  const int bind = indexIn(text, "<bind_material", static_cast<long>(instance.start), end);
+  if (bind < 0) return b;
   long q = bind;
   while (q < end - 10) {
-    const int at = text.index(" symbol", static_cast<int>(q));
-    if (at < 0 || at > end) break;
+    const int at = indexIn(text, " symbol", q, end + 1);
+    if (at < 0) break;
     const KivString symbol = daeScanAttribute(text, at, "symbol", " >");
     long targetEnd = -1;
-    const KivString target = daeScanAttribute(text, q, "target", " />", &targetEnd);
+    const KivString target = attributeIn(text, q, end + 1, "target", " />", &targetEnd);
     if (target.isNull()) break;
     const bool isTextured = textured(l, target);
     if (b.symbols.isEmpty()) b.symbols.append(symbol);
@@ -44,8 +68,9 @@ inline bool nameEnds(char c) { return c == ' ' || c == '>' || c == '/' || c == '
 
 // The end of the node element at start: the "<" of its matching "</node",
 // nested nodes counted except empty ones ("<node .../>"), which close
-// themselves; the ">" of an empty node; its tag end without a match.
-long nodeEnd(const KivString& text, long start) {
+// themselves; the ">" of an empty node; its tag end without a match. This
+// scan serves a start that the one pass of nodeEnds did not meet.
+long scanNodeEnd(const KivString& text, long start) {
   const char* s = text.c_str();
   const int n = text.length();
   const int gt = text.index('>', static_cast<int>(start));
@@ -66,9 +91,37 @@ long nodeEnd(const KivString& text, long start) {
   return gt;
 }
 
+// The ends of every node element of text in one pass, as scanNodeEnd
+// finds each: the starts of non-empty nodes wait on a stack for their
+// "</node". starts receives the "<" of each start tag met, ascending.
+void nodeEnds(const KivString& text, NumVector<long>& starts, NumVector<long>& ends) {
+  const char* s = text.c_str();
+  const long n = text.length();
+  NumVector<int> open;  // indices in starts of nodes not yet closed
+  for (int at = indexIn(text, "node", 0, n); at >= 0; at = indexIn(text, "node", at + 4, n)) {
+    if (at + 4 >= n || !nameEnds(s[at + 4])) continue;
+    if (at >= 2 && s[at - 1] == '/' && s[at - 2] == '<') {
+      if (!open.isEmpty()) {
+        ends.r(open[open.size() - 1]) = at - 2;
+        open.removeLast();
+      }
+    } else if (at >= 1 && s[at - 1] == '<') {
+      const int close = text.index('>', at);
+      starts.append(at - 1);
+      if (close < 0) {
+        ends.append(n - 1);
+        break;
+      }
+      ends.append(close);  // its tag end: an empty node's end, else until its match
+      if (s[close - 1] != '/') open.append(starts.size() - 1);
+      at = close - 4 > at ? close - 4 : at;
+    }
+  }
+}
+
 // The direct children of the element whose tag ends at tagEnd, up to end,
-// with their attributes; nodes measured by nodeEnd.
-GVector<XmlElement> children(const KivString& text, long tagEnd, long end) {
+// with their attributes; nodes measured by the listener's nodeEnd.
+GVector<XmlElement> children(DaeListener& l, const KivString& text, long tagEnd, long end) {
   GVector<XmlElement> list;
   const char* s = text.c_str();
   for (int at = text.index('<', static_cast<int>(tagEnd)); at >= 0 && at < end;) {
@@ -88,7 +141,12 @@ GVector<XmlElement> children(const KivString& text, long tagEnd, long end) {
     c.tagEnd = static_cast<unsigned long>(gt);
     if (nameEnd < gt && XmlReader::getAttrMap(text.mid(nameEnd, gt - nameEnd), &c.attributes, nullptr))
       c.flags |= XmlElement::HasAttributes;
-    const long e = c.name == "node" ? nodeEnd(text, at) : static_cast<long>(XmlReader::getElementEnd(text, c.name, c.start));
+    // An element whose end tag is not inside the node is read as its start
+    // tag: the search for its end would run through the rest of the text.
+    long e = gt;
+    if (c.name == "node") e = l.nodeEnd(text, at);
+    else if (s[gt - 1] != '/' && indexIn(text, ("</" + c.name).c_str(), gt, end) >= 0)
+      e = static_cast<long>(XmlReader::getElementEnd(text, c.name, c.start));
     c.end = static_cast<unsigned long>(e);
     if (c.tagEnd < c.end) c.flags |= XmlElement::HasContent;
     list.append(c);
@@ -99,21 +157,42 @@ GVector<XmlElement> children(const KivString& text, long tagEnd, long end) {
 
 }  // namespace daenodes
 
+long DaeListener::nodeEnd(const KivString& text, long start) {
+  if (!nodeEndsRead_) {
+    daenodes::nodeEnds(text, nodeStarts_, nodeEnds_);
+    nodeEndsRead_ = true;
+  }
+  int lo = 0, hi = nodeStarts_.size();
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (nodeStarts_[mid] < start) lo = mid + 1;
+    else hi = mid;
+  }
+  if (lo < nodeStarts_.size() && nodeStarts_[lo] == start) return nodeEnds_[lo];
+  return daenodes::scanNodeEnd(text, start);
+}
+
+bool DaeListener::inTime() {
+  if (stopped) return false;
+  if (++steps_ % kStepsPerCheck == 0 && pageOutOfTime()) stopped = true;
+  return !stopped;
+}
+
 bool DaeListener::nodeParseAll(const KivString& text, long start, long* end, DaeNode& node, int depth) {
   // Empty nodes close themselves: the end is measured without counting
   // them, so that a tree with leaf nodes written as "<node/>" keeps its
   // shape.
-  const long nodeEnd = daenodes::nodeEnd(text, start);
+  const long nodeEnd = this->nodeEnd(text, start);
   if (end) *end = nodeEnd;
+  if (!inTime()) return false;
   const int t = text.index('>', static_cast<int>(start));
   if (t > start + 5) {
-    const int id = text.index(" id", static_cast<int>(start));
-    if (id >= 0 && id < t) node.id = daeScanAttribute(text, id, "id", " />");
-    const int name = text.index(" name", static_cast<int>(start));
-    if (name >= 0 && name < t) node.name = daeScanAttribute(text, name, "name", " />");
+    node.id = daenodes::attributeIn(text, start, t, "id", " />");
+    node.name = daenodes::attributeIn(text, start, t, "name", " />");
   }
-  const GVector<XmlElement> children = daenodes::children(text, t < 0 ? start : t, nodeEnd);
+  const GVector<XmlElement> children = daenodes::children(*this, text, t < 0 ? start : t, nodeEnd);
   for (const XmlElement& c : children) {
+    if (stopped) return false;
     DaeNode::TRANSTYPE type = DaeNode::TRANS_MATRIX;
     if (c.name == "matrix" || c.name == "rotate" || c.name == "scale" || c.name == "translate") {
       type = c.name == "matrix"   ? DaeNode::TRANS_MATRIX
@@ -121,7 +200,7 @@ bool DaeListener::nodeParseAll(const KivString& text, long start, long* end, Dae
              : c.name == "scale"  ? DaeNode::TRANS_SCALE
                                   : DaeNode::TRANS_TRANSLATE;
       DaeNode::TRANSFORMATION tr;
-      tr.value = XmlReader::getNodeContent(text, c.name, c.start);
+      if (c.flags & XmlElement::HasContent) tr.value = XmlReader::getNodeContent(text, c.name, c.start);
       tr.type = type;
       node.transformations.append(tr);
     } else if (c.name == "instance_geometry") {
@@ -146,7 +225,7 @@ bool DaeListener::nodeParseAll(const KivString& text, long start, long* end, Dae
       if (!child.id.isNull()) nodeIndex[child.id] = index;
     }
   }
-  return true;
+  return !stopped;
 }
 
 bool DaeListener::library_visual_scenes(XmlNodeEvent const& e) {
@@ -168,7 +247,7 @@ bool DaeListener::library_visual_scenes(XmlNodeEvent const& e) {
       if (at < 0 || at >= c) break;
       DaeNode node;
       long nodeEnd = at;
-      nodeParseAll(text, at, &nodeEnd, node);
+      if (!nodeParseAll(text, at, &nodeEnd, node)) return false;
       nodes.append(node);
       const int index = nodes.size() - 1;
       if (!node.id.isNull()) nodeIndex[node.id] = index;
@@ -195,7 +274,7 @@ bool DaeListener::library_nodes(XmlNodeEvent const& e) {
     if (at < 0 || at > end) break;
     DaeNode node;
     long nodeEnd = at;
-    nodeParseAll(text, at, &nodeEnd, node);
+    if (!nodeParseAll(text, at, &nodeEnd, node)) return false;
     nodes.append(node);
     const int index = nodes.size() - 1;
     list.append(index);

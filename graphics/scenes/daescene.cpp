@@ -5,11 +5,15 @@
 // Page content is bounded: an instance_node cycle, a path deeper than the
 // depth limit and triangles beyond the import's budget end with a warning,
 // and a corner whose index lies outside its source skips its triangle.
+// Instancing multiplies what a small document makes: the scene arrays ask
+// the page's memory budget before they grow and the walk its time budget.
 #include <cmath>
+#include <type_traits>
 
 #include "base/io/wgeometry.h"
 #include "engine/objects/grob/grobgraph.h"
 #include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/pagebudget.h"  // pageMayAllocate
 #include "graphics/scenes/daemodel.h"
 #include "graphics/scenes/scenetransform.h"
 
@@ -56,6 +60,19 @@ void DaeListener::handleTexcoords(const NumVector<float>& source, int index, GVe
   out.append(t);
 }
 
+template <class T>
+bool DaeListener::roomFor(const GVector<T>& v, int more) {
+  if (stopped) return false;
+  const long long need = static_cast<long long>(v.size()) + more, capacity = v.capacity();
+  if (need <= capacity) return true;
+  long long grown = capacity + capacity / 2 + 1;  // the vector's own step
+  if (grown < need) grown = need;
+  // A block of class elements is copied into a new one: both live at once.
+  const long long added = std::is_trivially_copyable<T>::value ? grown - capacity : grown;
+  if (!pageMayAllocate(static_cast<size_t>(added) * sizeof(T))) stopped = true;
+  return !stopped;
+}
+
 namespace {
 
 // Whether the three corners of triangle k of an index list lie inside a
@@ -89,6 +106,7 @@ bool DaeListener::instantiateTriangles(const DaeNode&, GVector<WMatrix*>& stack,
   const NumVector<int>& ti = set.texcoordIndices;
   int leaf = -1;
   for (int k = 0; k + 2 < pi.size(); k += 3) {
+    if (!inTime()) break;
     if (triangleBudget <= 0) {
       if (!budgetWarned) daeWarn(" Warning> The scene holds more triangles than maxSceneTriangles. The rest skipped.\n");
       budgetWarned = true;
@@ -102,6 +120,9 @@ bool DaeListener::instantiateTriangles(const DaeNode&, GVector<WMatrix*>& stack,
       indexWarned = true;
       continue;
     }
+    if (!roomFor(points, 9) || !roomFor(normals, 9) || !roomFor(triangles, 3) || (leaf < 0 && !roomFor(graph.nodes, 1)) ||
+        (withTexcoords && leaf >= 0 && !roomFor(graph.nodes[leaf].texCoords, 6)))
+      break;
     if (leaf < 0) {
       auto fx = effects.find(effect);
       GrobNode& g = graph.addGroup(pureXmlId((*fx).name), material);
@@ -149,12 +170,13 @@ int DaeListener::nodeToGrob(const DaeNode& node, GVector<WMatrix*>& stack, const
     budgetWarned = true;
     return 0;
   }
+  GrobGraph& graph = *target->hierarchy;
+  if (!inTime() || !roomFor(graph.nodes, 1)) return 0;
   depth_++;
   WMatrix m;
   for (const DaeNode::TRANSFORMATION& t : node.transformations) transformMatrix(t.value, t.type, &m);
   const bool pushed = !node.transformations.isEmpty();
   if (pushed) stack.append(&m);
-  GrobGraph& graph = *target->hierarchy;
   const int group = graph.nodes.size();
   graph.addGroup(node.name, -1).parent = parent;
   int descendants = 0;
@@ -201,10 +223,14 @@ int DaeListener::nodeToGrob(const DaeNode& node, GVector<WMatrix*>& stack, const
     if (r != 0) descendants += r + 1;
   };
   for (const KivString& url : node.nodeUrls) {
+    if (stopped) break;
     auto i = nodeIndex.find(url);
     if (i != nodeIndex.end()) walk(*i);
   }
-  for (int c : node.children) walk(c);
+  for (int c : node.children) {
+    if (stopped) break;
+    walk(c);
+  }
   if (!node.geometryIds.isEmpty() && (!node.nodeUrls.isEmpty() || !node.children.isEmpty()))
     daeWarn(" Warning> A non-leaf node contains geometry information. Node %s skipped.\n", node.name.c_str());
   // The node's group stays with what was added below it, so that the

@@ -251,6 +251,8 @@ bool ExpertCOLLADA::readGrobColladaBuffer(const ArgType& arg) {
     if (root < 0 || root >= listener.nodes.size()) continue;
     GVector<WMatrix*> stack;
     listener.nodeToGrob(listener.nodes[root], stack, materialOfEffect, -1, &target);
+    // A walk the page's budget stopped made part of a scene: none is kept.
+    if (listener.stopped) return false;
   }
   triangleBudget = listener.triangleBudget;
   const DaeListener::Contributor& c = listener.contributor;

@@ -178,18 +178,17 @@ bool readDense(UIStream* in, NumVector<E>& v) {
     c = in->get();
   }
   int fixed = -1;
-  NumVector<E> r;
+  NumVector<E> r(GVector<E>(0));
   if (c == '[') {
     int n = 0;
-    // The length sizes the vector before any value comes: a bound keeps a
-    // forged length from taking the memory.
+    // A given length is a promise of that many values, which the vector
+    // takes as they come: values beyond it are dropped, and fewer values
+    // make no vector, so that a length sizes nothing the text does not hold.
     if (!in->read(n) || n < 0 || n > kMaxTextLength) return false;
     in->get();
     fixed = n;
-    r = NumVector<E>(GVector<E>(n, E()));
   } else {
     if (c >= 0) in->putback(static_cast<char>(c));
-    r = NumVector<E>(GVector<E>(0));
   }
   int pos = 0;
   for (;;) {
@@ -206,10 +205,10 @@ bool readDense(UIStream* in, NumVector<E>& v) {
       if (in->peek() < 0) break;
       return false;
     }
-    if (fixed < 0) r.append(x);
-    else if (pos < fixed) r.r(pos) = x;
+    if (fixed < 0 || pos < fixed) r.append(x);
     ++pos;
   }
+  if (pos < fixed) return false;
   v = r;
   return true;
 }

@@ -1,10 +1,15 @@
 // Kernel caches: the full, bounded and pass-through row stores, their pair
-// exchanges, and the choice of a store from a memory budget.
+// exchanges, and the choice of a store from a memory budget. For a web
+// page's script the budget is at most half of what its values may still
+// take, the stores ask that budget before they are made, and filling the
+// full matrix stops when the page's time is up.
 #include "learn/models/kernelcache.h"
 
 #include <unistd.h>
 
 #include <cstring>
+
+#include "engine/shell/interp/pagebudget.h"  // pageMemoryLeft, pageMayAllocate, pageOutOfTime
 
 namespace SVM {
 
@@ -40,6 +45,9 @@ typename KernelCache<T>::Kind KernelCache<T>::choose(uint64_t budget, int n, int
   if (budget == 0 || n <= 0) return PassThrough;
   uint64_t phys = physicalMegabytes();
   if (budget > phys) budget = phys;
+  // The other half of a page's room is the record's and the model's.
+  const uint64_t pageRoom = static_cast<uint64_t>(pageMemoryLeft() / 2) >> 20;
+  if (budget > pageRoom) budget = pageRoom;
   double r = static_cast<double>(budget) / (n * (1.0 / 262144.0));
   if (r > 2147483647.0) r = 2147483647.0;
   int fit = static_cast<int>(r);
@@ -81,11 +89,14 @@ template <class T>
 bool KernelCacheFull<T>::init(const URefPointer<VectorSet>& v, const URefPointer<Kernel>& k) {
   if (!KernelCache<T>::init(v, k)) return false;
   size_t n = static_cast<size_t>(this->size);
+  if (!pageMayAllocate(n * n * sizeof(T) + n * sizeof(int))) return false;
   matrix = new T[n * n];
   rowOf = new int[n];
   const VectorSet* s = this->vectors.get();
   const Kernel* kern = this->kernel.get();
   for (size_t c = 0; c < n; ++c) {
+    // A column is at most n products: a few milliseconds for large sets.
+    if (c % 16 == 0 && pageOutOfTime()) return false;
     rowOf[c] = static_cast<int>(c);
     for (size_t r = c; r < n; ++r) {
       T x = static_cast<T>(kern->kProduct(s, static_cast<int>(r), static_cast<int>(c)));
@@ -139,6 +150,8 @@ template <class T>
 bool KernelCacheNormal<T>::init(const URefPointer<VectorSet>& v, const URefPointer<Kernel>& k) {
   if (!KernelCache<T>::init(v, k)) return false;
   size_t n = static_cast<size_t>(this->size);
+  if (!pageMayAllocate(static_cast<size_t>(maxRows) * n * sizeof(T) + (n + static_cast<size_t>(maxRows)) * sizeof(int)))
+    return false;
   rows = new T[static_cast<size_t>(maxRows) * n];
   slotOf = new int[n];
   for (size_t i = 0; i < n; ++i) slotOf[i] = -1;
@@ -216,6 +229,7 @@ KernelCacheFake<T>::~KernelCacheFake() {
 template <class T>
 bool KernelCacheFake<T>::init(const URefPointer<VectorSet>& v, const URefPointer<Kernel>& k) {
   if (!KernelCache<T>::init(v, k)) return false;
+  if (!pageMayAllocate(2 * static_cast<size_t>(this->size) * sizeof(T))) return false;
   buffer = new T[2 * static_cast<size_t>(this->size)];
   return true;
 }

@@ -34,7 +34,9 @@ public:
   KernelCache& operator=(const KernelCache&) = delete;
   virtual ~KernelCache() {}
 
-  // Once only: false when a set or kernel is already held.
+  // Once only: false when a set or kernel is already held, or when a web
+  // page's budget refused the store or stopped its filling (its message
+  // printed).
   virtual bool init(const URefPointer<VectorSet>& v, const URefPointer<Kernel>& k);
   // 1 when the row came from memory, 0 when computed; the row stays valid
   // until the next call that may compute one.

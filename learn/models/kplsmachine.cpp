@@ -8,6 +8,7 @@
 
 #include "base/io/ubinstream.h"
 #include "base/io/ustream.h"
+#include "engine/shell/interp/pagebudget.h"  // pageMayAllocate, pageOutOfTime
 #include "learn/models/labelset.h"
 #include "learn/models/svmmodels.h"
 
@@ -34,14 +35,23 @@ URefPointer<PredictionModel> KPLSRMachine::bareLearn(const URefPointer<Predictio
   // The kernel is asked about items 0..n-1 of the set: a record whose
   // labels and vectors disagree in number trains on nothing.
   int n = v && kernel && v->nofVectors == data->size && y.rows() == data->size ? data->size : 0;
+  // The n x n matrix of a web page's set is asked of its memory budget.
+  if (!pageMayAllocate(static_cast<size_t>(n) * static_cast<size_t>(n) * sizeof(double)))
+    return URefPointer<PredictionModel>();
   kernelMatrix = UMatrix<double>(n, n, 0.0);
-  // Kernels are symmetric: each pair once.
-  for (int i = 0; i < n; ++i)
+  // Kernels are symmetric: each pair once; a row is at most n products,
+  // and a web page's time is asked every 16 of them.
+  for (int i = 0; i < n; ++i) {
+    if (i % 16 == 15 && pageOutOfTime()) {
+      kernelMatrix = UMatrix<double>();
+      return URefPointer<PredictionModel>();
+    }
     for (int j = 0; j <= i; ++j) {
       double k = kernel->kProduct(v, i, j);
       kernelMatrix.q(i, j) = k;
       kernelMatrix.q(j, i) = k;
     }
+  }
   reset();
   if (verbosity > 39) {
     Ucout << "K matrix : \n";
@@ -71,6 +81,11 @@ URefPointer<PredictionModel> KPLSRMachine::bareLearn(const URefPointer<Predictio
     Ucout << "\n";
   }
   process(kernelMatrix, y, tradeoff);
+  // Latent vectors cut short by a web page's time make no model.
+  if (pageOutOfTime()) {
+    kernelMatrix = UMatrix<double>();
+    return URefPointer<PredictionModel>();
+  }
   if (setPredictions && y.notNull()) {
     UMatrix<double> f(y.rows(), y.cols(), 0.0);
     for (int l = 0; l < nofLatentVectors(); ++l) {
@@ -130,7 +145,8 @@ bool KPLSRMachine::calcLatentVector(const UMatrix<double>& k, const UMatrix<doub
   randomizeNormalize(u);
   int it = 0;
   for (;;) {
-    if (++it > kMaxLatentIterations) return false;
+    // Each round multiplies by the n x n matrix.
+    if (++it > kMaxLatentIterations || pageOutOfTime()) return false;
     t = UMatrix<double>::mul(k, u);
     t.normalize();
     c = UMatrix<double>::mul(t, y);

@@ -13,6 +13,7 @@
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/interp/pagebudget.h"  // pageMemoryLeft
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/interp/vocabulary.h"
 #include "engine/util/rdots.h"
@@ -64,12 +65,17 @@ bool containsNoCase(const KivString& name, const char* s) {
 
 void infoLine(const char* text) { wrou_info_strz(text); }
 
-// The memory= budget in megabytes, at most the machine's physical memory.
+// The memory= budget in megabytes, at most the machine's physical memory
+// and, for a web page's script, half of what its values may still take
+// (the other half is the record's and the model's): beyond it the kernel
+// rows are computed again and the cross-validation folds go to a file.
 uint64_t cacheBudget() {
   long long mb = geopii1(cm_memory, 400);
   long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
   long long physical = pages > 0 && size > 0 ? (static_cast<long long>(pages) / 1024) * size / 1024 : 0;
   if (physical > 0 && mb > physical) mb = physical;
+  const size_t pageRoom = (pageMemoryLeft() / 2) >> 20;
+  if (mb > 0 && static_cast<unsigned long long>(mb) > pageRoom) mb = static_cast<long long>(pageRoom);
   return mb < 1 ? 1 : static_cast<uint64_t>(mb);
 }
 

@@ -85,9 +85,25 @@ VekPredModel* readKivBinaryModel(IBinStream* in) {
   return m;
 }
 
+namespace modelfolder {
+
+// The models read from the folder; they end with the list when the
+// process ends.
+struct ModelList {
+  std::vector<VekPredModel*> models;
+  ModelList() {}
+  ModelList(const ModelList&) = delete;
+  ModelList& operator=(const ModelList&) = delete;
+  ~ModelList() {
+    for (VekPredModel* m : models) predictor_free(m);
+  }
+};
+
+}  // namespace modelfolder
+
 std::vector<VekPredModel*>& chemmodels() {
-  static std::vector<VekPredModel*> models;
-  return models;
+  static modelfolder::ModelList list;
+  return list.models;
 }
 
 int rdPredictionModels(const char* directory, int* count) {

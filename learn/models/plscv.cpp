@@ -15,6 +15,7 @@
 
 #include "base/io/kivdir.h"
 #include "base/values/kivstring.h"
+#include "engine/shell/interp/pagegate.h"  // pageInput, pagePrivateDir, pageMayWrite
 #include "learn/data/setsplit.h"
 #include "learn/models/labelset.h"
 #include "learn/models/regressionmachine.h"
@@ -158,14 +159,22 @@ struct FileCloser {
 // A new, private, already unlinked file in the temporary directory (O_EXCL,
 // mode 0600 through mkstemp): nothing stays behind however the run ends.
 FILE* openDumpFile(KivString& name) {
-  KivString dir = KivDir::temporary();
-  std::string path = std::string(dir.c_str());
+  // A web page's script writes only into its private directory, and the
+  // file grows only by the room the directory has left.
+  const bool page = pageInput() != 0;
+  std::string path = page ? std::string(pagePrivateDir()) : std::string(KivDir::temporary().c_str());
+  if (page && path.empty()) return nullptr;
   if (path.empty() || path.back() != '/') path += '/';
   path += "tmpXXXXXX";
   std::vector<char> buf(path.begin(), path.end());
   buf.push_back(0);
   int fd = mkstemp(buf.data());
   if (fd < 0) return nullptr;
+  if (page && !pageMayWrite(buf.data())) {
+    unlink(buf.data());
+    close(fd);
+    return nullptr;
+  }
   name = KivString(buf.data());
   unlink(buf.data());
   FILE* f = fdopen(fd, "w+b");

@@ -9,6 +9,7 @@
 
 #include "base/io/ustream.h"
 #include "base/values/kivbitset.h"
+#include "engine/shell/interp/pagebudget.h"  // pageOutOfTime
 #include "learn/models/validation.h"
 
 namespace SVM {
@@ -88,7 +89,11 @@ void SVMachine::preSVM() {
   if (!data || !data->vectors) return;
   if (kernel) kernel->setDataDim(data->vectors->vectorDim());
   data->vectors->calculateNormSquares(kernel && kernel->needsNormSquares());
-  cache->init(data->vectors, kernel);
+  // A store the page's budget refused leaves no cache: no model is made.
+  if (!cache->init(data->vectors, kernel)) {
+    deleteCache();
+    return;
+  }
   if (initSVM()) calcAutoC();
 }
 
@@ -124,7 +129,14 @@ URefPointer<PredictionModel> SVMachine::learnI(const URefPointer<PredictionData>
   kernelEvaluations = 0;
   if (verbosity > 9) traceTime("D------> initialization ", start);
   int i = -1, j = -1;
+  bool timeUp = false;
   while (selectWorkingSet(i, j)) {
+    // An iteration costs one or two kernel rows, each up to a product per
+    // item: a web page's time is asked every 16 of them.
+    if (iteration % 16 == 15 && pageOutOfTime()) {
+      timeUp = true;
+      break;
+    }
     clock_t step = clock();
     if (verbosity > 9) Ucout << "D------> iteration # " << iteration << "\n";
     if (verbosity > 29) {
@@ -145,6 +157,14 @@ URefPointer<PredictionModel> SVMachine::learnI(const URefPointer<PredictionData>
       Ucout << "    ---> maxViolation = " << maxViolation << "\n";
     }
     ++iteration;
+  }
+  if (timeUp) {
+    finishIteration();
+    if (complete) {
+      gradient = NumVector<double>();
+      data = nullptr;
+    }
+    return URefPointer<PredictionModel>();
   }
   calcBias();
   if (complete) postSVM();

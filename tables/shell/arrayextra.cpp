@@ -5,10 +5,13 @@
 
 #include <cstdlib>  // for malloc, free
 #include <cstring>  // for memcpy
+#include <unordered_map>
 
 #include "base/io/ubinstream.h"
 #include "base/values/kivcolor.h"
 #include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"  // isbfcm, isbfinuse
+#include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/vars/vkvars.h"
 #include "tables/shell/vektable.h"
@@ -59,14 +62,46 @@ bool ArrayExtra::readBinary(IBinStream* s) {
   return true;
 }
 
+namespace {
+
+// The extras of arrays in the scratch buffer, each with its array's field:
+// where the field lies tells whether the array is still there.
+std::unordered_map<ArrayExtra*, void**>& bufferExtras() {
+  static std::unordered_map<ArrayExtra*, void**> extras;
+  return extras;
+}
+
+}  // namespace
+
 ArrayExtra* demandArrayExtraField(void*& extra) {
-  if (!extra) extra = new ArrayExtra();
+  if (!extra) {
+    ArrayExtra* made = new ArrayExtra();
+    extra = made;
+    if (sh && isbfcm(&extra)) bufferExtras()[made] = &extra;
+  }
   return static_cast<ArrayExtra*>(extra);
 }
 
 void freeArrayExtraField(void*& extra) {
+  if (!extra) return;
+  if (!bufferExtras().empty()) bufferExtras().erase(static_cast<ArrayExtra*>(extra));
   delete static_cast<ArrayExtra*>(extra);
   extra = nullptr;
+}
+
+int bufferArrayExtraCount() { return static_cast<int>(bufferExtras().size()); }
+
+void releaseBufferArrayExtras() {
+  std::unordered_map<ArrayExtra*, void**>& extras = bufferExtras();
+  if (!sh || extras.empty()) return;
+  for (auto it = extras.begin(); it != extras.end();) {
+    if (isbfinuse(it->second)) {
+      ++it;
+      continue;
+    }
+    delete it->first;
+    it = extras.erase(it);
+  }
 }
 
 ArrayExtra* copyArrayExtra(const ArrayExtra* e) {

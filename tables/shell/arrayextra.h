@@ -51,9 +51,16 @@ public:
   signed char spareByte;
 };
 
-// The extras held in an array record's `extra` field.
+// The extras held in an array record's `extra` field. Those of an array in
+// the scratch buffer are released with the buffer's part that holds it
+// (releaseBufferArrayExtras), as the buffer runs no destructors.
 ArrayExtra* demandArrayExtraField(void*& extra);
 void freeArrayExtraField(void*& extra);
+// Deletes the extras of scratch arrays whose part of the buffer was given
+// back; the command loop asks after it resets the buffer.
+void releaseBufferArrayExtras();
+// The extras of scratch arrays still held.
+int bufferArrayExtraCount();
 template <class A>
 ArrayExtra* demandArrayExtra(A* array) {
   return demandArrayExtraField(array->extra);

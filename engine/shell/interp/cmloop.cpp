@@ -33,6 +33,7 @@
 #include "engine/shell/interp/vocabulary.h"
 #include "engine/util/cmdreader.h"
 #include "engine/util/vkalloc.h"
+#include "tables/shell/arrayextra.h"  // releaseBufferArrayExtras
 
 namespace {
 
@@ -162,6 +163,7 @@ S_HISTORY* appendHistory() {
 void resetCommandState(const LoopSave& s) {
   sh->scratchTop = s.scratchTop;
   freeScratchChunks(s.nScratchChunks);
+  releaseBufferArrayExtras();
   // Temporary selection slots and table row subsets live for one line. The
   // body of a function called inside an expression starts from the
   // counters it found, so the calling line's temporaries stay intact.
@@ -503,6 +505,7 @@ int vkEnterLoop(unsigned long long flags) {
   if (!returned) {
     sh->scratchTop = s.scratchTop;
     freeScratchChunks(s.nScratchChunks);
+    releaseBufferArrayExtras();
   }
   restoreWords(s);
   stoppedByInterrupt = interrupted;

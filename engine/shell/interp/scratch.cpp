@@ -201,6 +201,13 @@ int isbfmain(const void* pointer) {
   return inMain(static_cast<const char*>(pointer)) ? 1 : 0;
 }
 
+int isbfinuse(const void* pointer) {
+  const char* p = static_cast<const char*>(pointer);
+  if (inMain(p)) return p < sh->scratchTop ? 1 : 0;
+  if (chunkOf(p, false) >= 0) return 1;
+  return ictmppt(pointer) ? 1 : 0;
+}
+
 int bresize(const void* pointer, size_t oldBytes, size_t newBytes) {
   const char* p = static_cast<const char*>(pointer);
   if (!inMain(p) || oldBytes > static_cast<size_t>(mainEnd() - p) ||

@@ -28,6 +28,9 @@ int bfree(const void* p);
 int isbfcm(const void* p);
 // 1 when p lies in the main area.
 int isbfmain(const void* p);
+// 1 when p lies in the part of the scratch in use: below the main area's
+// cursor, in the used part of an extra chunk or in a temporary parray.
+int isbfinuse(const void* p);
 // Resizes in place the block of oldBytes at p that ends at the main area's
 // cursor (the last block taken there) to newBytes: 1, or 0 with nothing
 // changed when p is not that block or the area has no room.

@@ -1,7 +1,7 @@
 // Shell names: legal names from any text (getGoodVekName), names free for
 // new variables and objects (getUniqueVekName, getUniqueObjectName, and
-// uniqueObjectNameIn for a run of new objects), the
-// output name of a command, shortened texts, selection texts and whether a
+// uniqueObjectNameIn for a run of new objects, the S_OBINDEX of a run that
+// also deletes and renames objects), the output name of a command, shortened texts, selection texts and whether a
 // named thing is displayed.
 #include "engine/shell/interp/shellnames.h"
 
@@ -230,6 +230,57 @@ void takeObjectName(S_OBNAMES& names, const char* name) {
   if (!names.filled) return;  // read from the chain when first asked
   names.names.insert(name);
   for (auto& h : names.highest) h.second = std::max(h.second, numberAfter(name, h.first));
+}
+
+namespace {
+
+void fillObjectIndex(S_OBINDEX& index) {
+  if (index.filled) return;
+  for (S_OB* o = sh ? sh->firstObject : nullptr; o; o = o->next) index.objects[o->name].push_back(o);
+  index.filled = true;
+}
+
+}  // namespace
+
+S_OB_* obIndexFind(S_OBINDEX& index, const char* name) {
+  if (!sh || !name) return nullptr;
+  fillObjectIndex(index);
+  auto found = index.objects.find(name);
+  return found == index.objects.end() ? nullptr : found->second.front();
+}
+
+KivString obIndexUnique(S_OBINDEX& index, const KivString& name) {
+  fillObjectIndex(index);
+  auto taken = [&](const char* n) { return index.objects.count(n) != 0; };
+  auto highest = [&](const std::string& prefix) {
+    auto known = index.highest.find(prefix);
+    if (known != index.highest.end()) return known->second;
+    long long best = 0;
+    for (const auto& entry : index.objects) best = std::max(best, numberAfter(entry.first.c_str(), prefix));
+    return index.highest[prefix] = best;
+  };
+  return uniqueName(name, taken, highest);
+}
+
+void obIndexJoin(S_OBINDEX& index, S_OB_* object) {
+  if (!index.filled || !object) return;  // read from the chain when first asked
+  index.objects[object->name].push_back(object);
+  for (auto& h : index.highest) h.second = std::max(h.second, numberAfter(object->name, h.first));
+}
+
+void obIndexLeave(S_OBINDEX& index, S_OB_* object, const char* name) {
+  if (!index.filled || !object || !name) return;
+  auto found = index.objects.find(name);
+  if (found == index.objects.end()) return;
+  std::vector<S_OB_*>& list = found->second;
+  list.erase(std::remove(list.begin(), list.end(), object), list.end());
+  if (!list.empty()) return;
+  index.objects.erase(found);
+  // A highest number this name held is found again when next asked.
+  for (auto h = index.highest.begin(); h != index.highest.end();) {
+    if (h->second > 0 && numberAfter(name, h->first) == h->second) h = index.highest.erase(h);
+    else ++h;
+  }
 }
 
 KivString getOutputName(const KivString& defaultName, int type) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "base/values/kivstring.h"
 
@@ -36,6 +37,26 @@ struct S_OBNAMES {
 KivString uniqueObjectNameIn(S_OBNAMES& names, const KivString& name);
 // Records that an object named name joined the chain.
 void takeObjectName(S_OBNAMES& names, const char* name);
+// The chain's objects by name for a run of one command that adds, renames
+// and deletes objects of its own: taken from the chain when first asked,
+// then kept by the run (obIndexJoin, obIndexLeave), so that a name is
+// found, and a free one made by getUniqueObjectName's rule, at a cost that
+// does not grow with the chain. Valid while only the run changes the chain
+// and the names of its objects.
+struct S_OBINDEX {
+  bool filled = false;
+  std::unordered_map<std::string, std::vector<S_OB_*>> objects;  // by name, in chain order
+  std::unordered_map<std::string, long long> highest;           // by prefix asked for
+};
+// findObjectByName(name) for the chain that index holds.
+S_OB_* obIndexFind(S_OBINDEX& index, const char* name);
+// getUniqueObjectName(name) for the chain that index holds.
+KivString obIndexUnique(S_OBINDEX& index, const KivString& name);
+// Records that object joined the chain at its end under its name.
+void obIndexJoin(S_OBINDEX& index, S_OB_* object);
+// Records that object, named name, leaves the chain or is about to take
+// another name (then joined again under it).
+void obIndexLeave(S_OBINDEX& index, S_OB_* object, const char* name);
 // The output variable name of the current command: its option name= when
 // valid and not busy (else the null string after [3989]), or a free
 // variant of the default.

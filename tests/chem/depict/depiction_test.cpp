@@ -204,6 +204,17 @@ TEST(Depiction, MaskedLayoutKeepsTheOtherAtoms) {
     for (int j = i + 1; j < 9; ++j) EXPECT_GE(dist(joined.data(), i, j), 0.3 * L) << i << " " << j;
 }
 
+// Double bonds whose stated side the drawing first missed are mirrored
+// after the layout; every atom still carries the placed mark then.
+TEST(Depiction, MirroredDoubleBondsKeepThePlacedMarks) {
+  for (const char* text : {"F/C=C\\F", "F/C=C/F", "C/C=C\\C=C\\CC", "CC/C(F)=C(Cl)\\CC", "Cl/C=C\\C1CCCCC1"}) {
+    Chemical c = smiles(text);
+    ASSERT_FALSE(c.isNull()) << text;
+    c->nice_formSingleFragment(0, nullptr);
+    for (int i = 0; i < c->nAtoms(); ++i) EXPECT_TRUE(c->atom(i).flags & 0x200) << text << " atom " << i;
+  }
+}
+
 TEST(Depiction, InsideRing) {
   Chemical c = laidOut("c1ccccc1");
   double cx = 0, cy = 0;

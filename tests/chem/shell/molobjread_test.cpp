@@ -657,6 +657,45 @@ TEST_F(MolReadTest, SplitBondDeleteAndAuto) {
   EXPECT_NE(objectNamed("ONE"), nullptr);
 }
 
+// The names of one read settle against the objects the same read made,
+// replaced, deleted and renamed before them: each name below depends on
+// an earlier record of its file.
+TEST_F(MolReadTest, NamesSettleAgainstTheObjectsOfTheSameRead) {
+  auto names = [&]() {
+    std::string all;
+    for (S_OB* ob : objects()) all += std::string(ob->name) + " ";
+    return all;
+  };
+  auto code = [](const char* title, const char* value) {
+    return record(title, kEthanol, kEthanolBonds, {}, std::string("> <CODE>\n") + value + "\n\n");
+  };
+  // Field values name objects in lower case.
+  const std::string a = record("a", kEthanol, kEthanolBonds), b = record("b", kEthanol, kEthanolBonds);
+  const std::string blank = record("", kEthanol, kEthanolBonds);
+  struct Case {
+    std::string file;
+    const char* options;
+    const char* names;  // the chain after the read, from an empty one
+  } cases[] = {
+      // The second a replaces the first; b renamed to a finds it and takes
+      // a suffix; the last a replaces the second.
+      {a + a + code("b", "a") + a, "", "a0 a "},
+      {a + b + a + b, "delete", "a b "},
+      {a + a + a, "auto", "a aa_1 aa_2 "},
+      // c renamed to d leaves c free; the last d replaces the renamed one.
+      {code("c", "d") + record("c", kEthanol, kEthanolBonds) + record("d", kEthanol, kEthanolBonds), "", "c d "},
+      {blank + blank + a + blank, "", "m m_1 a m_2 "},
+      {a + a + b, "name=\"x\"", "x x_1 x_2 "},
+  };
+  for (const Case& c : cases) {
+    clear();
+    read(c.file, c.options);
+    EXPECT_EQ(names(), c.names) << c.options << reported;
+    // Every object is found by its name.
+    for (S_OB* ob : objects()) EXPECT_EQ(objectNamed(ob->name), ob) << ob->name;
+  }
+}
+
 TEST_F(MolReadTest, RecordChoice) {
   std::string text;
   for (int k = 1; k <= 7; k++) text += record(("R" + std::to_string(k)).c_str(), kEthanol, kEthanolBonds);

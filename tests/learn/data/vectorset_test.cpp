@@ -222,6 +222,10 @@ TEST(VectorSet, TextForms) {
   EXPECT_FALSE(Owned(fromText("|(1 2 3 )\n|(1 )\n", VectorSet::IVector, 2)));
   EXPECT_FALSE(Owned(fromText("|(1 2 )\n", VectorSet::IVector, 2)));
   EXPECT_FALSE(Owned(fromText("|([2000000000] 1)\n", VectorSet::RVector, 1)));
+  // A length the values do not fill sizes nothing: a few bytes once made
+  // vectors of millions of entries.
+  EXPECT_FALSE(Owned(fromText("|([5000000] 1)\n|([5000000] 2)\n", VectorSet::RVector, 2)));
+  EXPECT_FALSE(Owned(fromText("|([3] 1 2)\n", VectorSet::IVector, 1)));
   for (int kind : {0, 7, 9}) EXPECT_FALSE(Owned(fromText(kThree, static_cast<VectorSet::PatternType>(kind), 1))) << kind;
   Owned none(fromText("", VectorSet::RVector, 0));
   ASSERT_TRUE(none);

@@ -25,6 +25,7 @@
 #include "engine/shell/interp/vkwords.h"
 #include "sql/client/vksql.h"
 #include "sql/client/vksqlschema.h"
+#include "tables/shell/arrayextra.h"
 #include "tables/shell/vektable.h"
 #include "tests/sql/dravex/sqlite/sqlitecopy.h"
 
@@ -129,6 +130,32 @@ TEST_F(SqlFunctionTest, StatementForms) {
     EXPECT_EQ(reported, "") << c.text;
     EXPECT_EQ(rows(c.table, c.columns), c.rows) << c.text;
     EXPECT_EQ(columnCount(c.table), static_cast<int>(c.columns.size())) << c.text;
+  }
+}
+
+// A column named by an expression keeps the expression as its shown name:
+// the result's copy holds its own, and the result's, made in the scratch
+// buffer, goes with the line that made it, whichever way it was used.
+TEST_F(SqlFunctionTest, ColumnsNamedByExpressionsLeaveNothingBehind) {
+  connect(copy());
+  const char* lines[] = {
+      "a = Sql(\"select count(*) from molecules\")\n",
+      "print Nof(Sql(\"select guid * 2 from molecules\"))\n",
+      "function f r_x\nreturn Sql(\"select max(guid) + 1 from molecules\")\nendfunction\nb = f(1)\n",
+  };
+  for (const char* line : lines) {
+    for (int k = 0; k < 3; k++) run(line);
+    EXPECT_EQ(reported, "") << line;
+    EXPECT_EQ(bufferArrayExtraCount(), 0) << line;
+  }
+  for (const char* t : {"a", "b"}) {
+    int type = 0;
+    S_VATB* table = static_cast<S_VATB*>(fnimnaValue(t, &type));
+    ASSERT_EQ(type, WD_TABLE) << t;
+    ASSERT_EQ(table->nCol, 1) << t;
+    const ArrayExtra* x = static_cast<const ArrayExtra*>(static_cast<S_VAAY*>(table->tb[0])->extra);
+    ASSERT_NE(x, nullptr) << t;
+    EXPECT_EQ(std::string(x->displayName.c_str()), t[0] == 'a' ? "count(*)" : "max(guid) + 1");
   }
 }
 

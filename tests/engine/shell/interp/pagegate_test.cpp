@@ -3,8 +3,12 @@
 // messages of marked input; the private directory's life; and the mark
 // reaching everything that marked input runs (macros, functions, called
 // files, pushed texts, nested blocks).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -626,6 +630,142 @@ TEST_F(PageProbeTest, EveryReaderAsksTheGateBeforeItTouchesAFile) {
     EXPECT_NE((output + errors).find(p.plain), std::string::npos) << p.line << ": " << output << errors;
     EXPECT_EQ((output + errors).find("secret"), std::string::npos) << p.line;
     EXPECT_EQ(errors.find("web page"), std::string::npos) << p.line;
+  }
+}
+
+// Lines of a page's script that write text into its private directory as
+// file `name` (kept in f): fprintf lines of at most about 120 characters,
+// cut after a ">" or a line end.
+std::string pageWrites(const std::string& name, const std::string& text) {
+  std::string script = "f = s_tempDir + \"" + name + "\"\n", chunk;
+  auto flush = [&]() {
+    if (chunk.empty()) return;
+    script += "fprintf f \"" + chunk + "\" append\n";
+    chunk.clear();
+  };
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find_first_of(">\n", at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    std::string piece;
+    for (size_t k = at; k < end; k++) piece += text[k] == '\n' ? std::string("\\n") : text[k] == '%' ? "%%" : std::string(1, text[k]);
+    if (chunk.size() + piece.size() > 120) flush();
+    chunk += piece;
+    at = end;
+  }
+  flush();
+  return script;
+}
+
+// A COLLADA document (attributes in single quotes, as a page's fprintf
+// writes them) of one triangle geometry, the nodes given and a visual
+// scene whose root nodes are sceneNodes.
+std::string colladaText(const std::string& libraryNodes, const std::string& sceneNodes) {
+  return "<?xml version='1.0'?>\n<COLLADA version='1.4.1'>\n<library_geometries><geometry id='g'><mesh>"
+         "<source id='p'><float_array id='pa' count='9'>0 0 0 1 0 0 0 1 0</float_array></source>"
+         "<vertices id='v'><input semantic='POSITION' source='#p' /></vertices><triangles count='1'>"
+         "<input semantic='VERTEX' source='#v' offset='0' /><p>0 1 2</p></triangles></mesh></geometry>"
+         "</library_geometries>\n<library_nodes>" + libraryNodes + "</library_nodes>\n"
+         "<library_visual_scenes><visual_scene id='s'>\n" + sceneNodes +
+         "</visual_scene></library_visual_scenes><scene><instance_visual_scene url='#s' /></scene></COLLADA>\n";
+}
+
+// A table of n rows of four inputs and y, as CSV: y a sum of two inputs,
+// or noise.
+std::string csvRows(int n, bool noise) {
+  std::string text = "a,b,c,d,y\n";
+  unsigned seed = 4711;
+  auto next = [&seed]() { return static_cast<double>((seed = seed * 1103515245u + 12345u) >> 16 & 0x7fff) / 32768.0; };
+  char line[100];
+  for (int i = 0; i < n; i++) {
+    double x[4] = {next(), next(), next(), next()};
+    std::snprintf(line, sizeof line, "%.3f,%.3f,%.3f,%.3f,%.3f\n", x[0], x[1], x[2], x[3], noise ? 10 * next() : x[0] + 2 * x[1]);
+    text += line;
+  }
+  return text;
+}
+
+// Pages that once outgrew their budgets in the readers and learners that
+// run long: each is run as a console page and ends within the memory
+// budget (the peak size of the whole process, read by wait4, at most the
+// budget and a margin) and within the time budget and a second, with the
+// budget's refusal where it asks for more, and the script's end as given.
+TEST_F(PageProbeTest, TheLongRunnersKeepThePagesBudgets) {
+  const std::string memory = " Error> [3265] a script from a web page may take no more than 256 MB for its values\n";
+  const std::string time = " Error> [3266] a script from a web page ran for more than 10 s and was stopped\n";
+  std::string flat, fan;
+  for (int i = 0; i < 80000; i++)
+    flat += "<node id='n" + std::to_string(i) + "' name='n" + std::to_string(i) + "'><translate>" + std::to_string(i) +
+            " 0 0</translate><instance_geometry url='#g' /></node>\n";
+  // Thirty levels of ten instances each of the level below: 10^29 paths.
+  fan = "<node id='L0'><instance_geometry url='#g' /></node>\n";
+  for (int level = 1; level < 30; level++) {
+    fan += "<node id='L" + std::to_string(level) + "'>";
+    for (int k = 0; k < 10; k++)
+      fan += "<node><translate>" + std::to_string(k) + " 0 0</translate><instance_node url='#L" +
+             std::to_string(level - 1) + "' /></node>";
+    fan += "</node>\n";
+  }
+  const std::string learnTable = "read table f header mute\n";
+  struct Probe {
+    const char* what;
+    std::string script;
+    std::string refusal;  // in the errors; "" for none at all
+    std::string printed;  // in the output
+    int status;
+  } probes[] = {
+      {"learn, memory= beyond the budget",
+       pageWrites("t.csv", csvRows(20000, false)) + learnTable +
+           "learn t.y type=\"kernelr\" select={1.0,0.1} memory=2000 name=\"svr\"\nprint \"next\"\n",
+       "", "kernelRegression model for property 'y' built for 20000 records", 0},
+      {"learn, a solver that does not converge",
+       pageWrites("t.csv", csvRows(20000, true)) + learnTable +
+           "learn t.y type=\"kernelr\" kernel=\"radial\" select={1000.0,0.001} memory=2000 name=\"svr\"\n"
+           "print \"next\"\n",
+       time, "", 1},
+      // Folds beyond memory= go to a file: the page's own, in its directory.
+      {"learn, cross-validation folds beyond memory=",
+       pageWrites("t.csv", csvRows(20000, false)) + learnTable +
+           "learn t.y type=\"pls\" test=5 memory=1 name=\"pm\"\nprint \"next\"\n",
+       "", "switching to the file-dump mode using '" + home + "/vkbpage-", 0},
+      {"COLLADA, 80,000 nodes in one visual scene",
+       pageWrites("flat.dae", colladaText("", flat)) + "read grob f name=\"g\"\nlist grob \"g\"\n", "",
+       "240000 points, 0 lines, 80000 triangles", 0},
+      {"COLLADA, ten instances on each of thirty levels",
+       pageWrites("fan.dae", colladaText(fan, "<node id='top'><instance_node url='#L29' /></node>\n")) +
+           "read grob f name=\"g\"\nprint \"next\"\n",
+       memory, "next", 0},
+  };
+  const long marginKb = 64L * 1024;
+  for (const Probe& p : probes) {
+    writeFile(home + "/probe.vek", p.script);
+    timespec start{}, end{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(home.c_str()) != 0) _exit(127);
+      const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+      execl(VKB_CONSOLE, VKB_CONSOLE, "--page", "probe.vek", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    struct rusage use {};
+    ASSERT_EQ(wait4(pid, &status, 0, &use), pid);
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    const double seconds = static_cast<double>(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
+    const std::string output = testshell::readFile(home + "/out.txt"), errors = testshell::readFile(home + "/err.txt");
+    ASSERT_TRUE(WIFEXITED(status)) << p.what;
+    EXPECT_EQ(WEXITSTATUS(status), p.status) << p.what << ": " << errors;
+    if (p.refusal.empty()) {
+      EXPECT_EQ(errors.find("web page"), std::string::npos) << p.what << ": " << errors;
+    } else {
+      EXPECT_NE(errors.find(p.refusal), std::string::npos) << p.what << ": " << errors;
+    }
+    EXPECT_NE(output.find(p.printed), std::string::npos) << p.what << ": " << output.substr(0, 2000);
+    EXPECT_LT(use.ru_maxrss, 256L * 1024 + marginKb) << p.what << ": KB at the peak";
+    EXPECT_LT(seconds, 11.0) << p.what;
   }
 }
 
