@@ -86,6 +86,8 @@ void aromaticAmideBonds(S_KEMB& r) {
   for (int k = 0; k < m; ++k) {
     if (!(r.workBond(k).flags & BO_MARKED)) continue;
     const int from = r.workBond(k).atomA, to = r.workBond(k).atomB;
+    // A bond naming an atom the record does not hold closes no ring.
+    if (from < 0 || from >= n || to < 0 || to >= n) continue;
     std::vector<char> seen(size_t(n), 0);
     std::vector<int> todo{from};
     seen[size_t(from)] = 1;

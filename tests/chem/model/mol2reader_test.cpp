@@ -190,6 +190,14 @@ TEST(Mol2Reader, CountsAndBondLinesFromUntrustedText) {
   ASSERT_EQ(out[0]->nBonds(), 1);
   EXPECT_EQ(out[0]->bond(0).type, BT_SINGLE);
 
+  // An "am" bond between atoms that never arrived closes no ring.
+  GVector<Chemical> lost = readText(molecule("lost", "8 2", {"1 C 0 0 0 C.3", "2 C 1.5 0 0 C.3"},
+                                             {"1 1 2 1", "2 7 8 am"}),
+                                    &ok);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(lost.size(), 1);
+  EXPECT_EQ(lost[0]->nBonds(), 1);
+
   GVector<Chemical> few = readText(molecule("few", "2 0", {"1 C 0 0 0 C.3", "2 C 1 0 0 C.3"},
                                             {"1 1 2 1"}),
                                    &ok);
