@@ -17,6 +17,7 @@
 #include "engine/shell/vars/seqextras.h"
 #include "engine/shell/interp/tempvals.h"
 #include "tables/shell/vektable.h"
+#include "tables/shell/vktable.h"  // checkTableColumnCells
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/vars/vkvars.h"
 #include "engine/shell/interp/vkwords.h"
@@ -100,7 +101,8 @@ void* copySequence(const S_VASE* s) {
 }
 
 void* copyAlignment(const S_VAAL* a) {
-  // The colour records are the display subsystem's.
+  // Colour blocks live on the heap and the scratch space frees nothing
+  // alone: a coloured alignment is refused rather than copied without them.
   if (a->colors) return notSupported(), nullptr;
   S_VAAL* c = mkbfal(a->nseq);
   if (!c) return nullptr;
@@ -149,14 +151,14 @@ void* copyMap(const S_VAMP* m) {
 }
 
 // The rows whose word has bit `bit`, in a new buffer table of copies of
-// every column's cells at those rows. A virtual column (no cells of its
-// own) is not copied.
+// every column's cells at those rows. A table with a virtual column (no
+// cells of its own) is refused, naming the column.
 void* copyTable(const S_VATB* t, int bit) {
   VekTable source(const_cast<S_VATB*>(t));
   NumVector<int> rows = source.bitselectedRows(1u << bit);
   for (int c = 0; t->tb && c < t->nCol; c++) {
     const S_VAAY* a = static_cast<const S_VAAY*>(t->tb[c]);
-    if (!a || a->size != t->nRow) return notSupported(), nullptr;
+    if (!a || a->size != t->nRow) return checkTableColumnCells(t, c), nullptr;
   }
   VekTable copy;
   copy.makeInBuffer(rows.size());

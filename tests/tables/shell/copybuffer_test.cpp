@@ -231,7 +231,7 @@ TEST_F(CopyBufferTest, KindsNotCopiedLeaveTheTargetUnchanged) {
   } cases[] = {
       {"preference", word(WD_PREFCONST, &pref), nullptr},
       {"unknown word", word(WD_UNKNOWN, &pref), nullptr},
-      {"table with a virtual column", word(WD_TABLECONST, t), "[2796] not supported in this configuration"},
+      {"table with a virtual column", word(WD_TABLECONST, t), "[3857] column '"},
   };
   for (const auto& c : cases) {
     S_CMWD target = untouched();
