@@ -10,6 +10,7 @@
 #include "engine/objects/model/selslots.h"
 #include "engine/shell/vars/exprwords.h"
 #include "engine/objects/grob/grob.h"
+#include "engine/sequence/align/alicolors.h"  // S_ALKR
 #include "engine/shell/interp/interp_pending.h"
 #include "engine/shell/interp/messages.h"
 #include "tables/shell/parray.h"
@@ -49,6 +50,27 @@ char* textCopy(const char* text, bool* failed) {
   char* copy = bstrdup(text);
   if (!copy) *failed = true;
   return copy;
+}
+
+// The colour blocks of an alignment, each in the scratch space with its
+// texts, in their order; *failed when one could not be made.
+S_ALKR* colorsCopy(const S_ALKR* blocks, bool* failed) {
+  S_ALKR* head = nullptr;
+  S_ALKR** tail = &head;
+  for (const S_ALKR* b = blocks; b; b = b->next) {
+    S_ALKR* c = static_cast<S_ALKR*>(banew(sizeof(S_ALKR)));
+    if (!c) {
+      *failed = true;
+      return head;
+    }
+    *c = *b;
+    c->next = nullptr;
+    c->text1 = textCopy(b->text1, failed);
+    c->text2 = textCopy(b->text2, failed);
+    *tail = c;
+    tail = &c->next;
+  }
+  return head;
 }
 
 void* copyString(const S_VAST* s) {
@@ -101,9 +123,6 @@ void* copySequence(const S_VASE* s) {
 }
 
 void* copyAlignment(const S_VAAL* a) {
-  // Colour blocks live on the heap and the scratch space frees nothing
-  // alone: a coloured alignment is refused rather than copied without them.
-  if (a->colors) return notSupported(), nullptr;
   S_VAAL* c = mkbfal(a->nseq);
   if (!c) return nullptr;
   memcpy(c->type, a->type, sizeof c->type);
@@ -128,6 +147,7 @@ void* copyAlignment(const S_VAAL* a) {
   c->title = textCopy(a->title, &failed);
   c->consensus = textCopy(a->consensus, &failed);
   c->columnMarks = intsCopy(a->columnMarks, a->length);
+  c->colors = colorsCopy(a->colors, &failed);
   c->setting = a->setting;
   c->nID = a->nID;
   return failed ? nullptr : c;
