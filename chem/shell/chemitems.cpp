@@ -4,8 +4,10 @@
 // text read as SMILES, the name of a chemical).
 #include <climits>
 
+#include "chem/model/bondorders3d.h"  // norm_rules
 #include "chem/model/chemdata.h"
 #include "chem/model/chemical.h"
+#include "chem/model/labels.h"  // S_ATOM_LABEL_FEATURE
 #include "chem/shell/chemhandles.h"
 #include "engine/shell/interp/nametable.h"  // settingOn
 #include "tables/shell/pitem.h"
@@ -115,9 +117,30 @@ const char* usmilesOfItem(const void* item) { return chemical_get_usmiles(chemic
 const char* nameOf(const void* item) { return chemical_get_name_const(static_cast<const ChemicalData*>(item)); }
 void setNameOf(void* item, const char* text) { chemical_set_name(static_cast<ChemicalData*>(item), text); }
 
-// Atom-label features and join keys belong to later families: their
-// entries stay empty and the table code reports them as not supported.
-const S_TABLE_CHEMISTRY kTableChemistry = {parsesAsSmiles, nameOf, setNameOf, nullptr, nullptr};
+// The atom-label features named by their letters; letters of no feature
+// are passed over.
+int labelFeatures(const char* text, unsigned int* mask) {
+  *mask = S_ATOM_LABEL_FEATURE::fromString(text ? text : "");
+  return 1;
+}
+
+// What a join on a chemical column compares: a copy without hydrogens with
+// the general group rules applied, so that two drawings of one charged
+// group meet.
+void* joinKey(const void* item) {
+  ChemicalData* key = make_chemical_copy(static_cast<const ChemicalData*>(item), 0);
+  if (!key) return nullptr;
+  key->deleteHydrogensSimple();
+  for (const NormRule* rule = norm_rules; rule->pattern; rule++) {
+    if (!(rule->ruleFlags & 1)) continue;
+    Chemical pattern(KivString(rule->pattern), nullptr);
+    Chemical replacement(KivString(rule->replacement), nullptr);
+    if (key->replaceExact(pattern, replacement, 0, false) > 0) key->processChemical_new(true);
+  }
+  return key;
+}
+
+const S_TABLE_CHEMISTRY kTableChemistry = {parsesAsSmiles, nameOf, setNameOf, labelFeatures, joinKey};
 
 }  // namespace chemitems
 

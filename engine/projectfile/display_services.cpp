@@ -21,7 +21,7 @@ __attribute__((weak)) KivString renderGlAsPng(int, int, bool, bool) { return Kiv
 
 // The slide conversion of fix version 34 lives with the slides
 // (graphics/slides/slidefix.cpp), which replaces this where it is linked.
-__attribute__((weak)) int fixSlidesVek_3_4() { return notSupported(); }
+__attribute__((weak)) int fixSlidesVek_3_4() { return notSupported(); }  // engine without the display
 
 // ---- least forms of the slide family for programs without the display: a
 // kind-46 block is kept as it came. Weak, so that graphics/slides/slidebin.cpp's

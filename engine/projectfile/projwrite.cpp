@@ -30,7 +30,8 @@
 #include "engine/shell/vars/exprwords.h"  // unlinkWord
 #include "engine/shell/interp/gfstate.h"
 #include "engine/shell/interp/guistate.h"
-#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/vars/list.h"  // listBinaryStdout
 #include "engine/shell/interp/objloops.h"  // vknolb
 #include "engine/util/lineedit_services.h"
 #include "engine/shell/interp/messages.h"
@@ -475,8 +476,9 @@ int vkWriteBinary(int mode, unsigned long long flags) {
   bool toStdout = gecmop(cm_stdout) != 0;
   std::string file, shown;
   if (toStdout) {
-    // On a terminal the savable items would be listed instead: not built.
-    if (isatty(STDOUT_FILENO)) return notSupported();
+    // A project is no text for a terminal: it gets the list of what would
+    // be saved instead.
+    if (isatty(STDOUT_FILENO)) return listBinaryStdout();
     KivString t = KivDir::tempFileName("tmbin", KivDir::temporary(), false);
     if (t.isNull()) return wrer("cannot create temporary file\b");
     file = t.c_str();

@@ -407,7 +407,8 @@ int preserveSlot(int s) {
 }  // namespace labelcmd
 
 int vkSetFont() {
-  if (!sh->ext) return notSupported();
+  // The window record is made at start-up and lives until the exit.
+  if (!sh->ext) return wrer("[2593] vek-absurd in vkSetFont");
   if (!sh->graphicsActive) ginit();
   gecmop(cm_label);
   float size = 0;

@@ -10,6 +10,7 @@
 #include "engine/objects/model/selslots.h"
 #include "engine/shell/vars/exprwords.h"
 #include "engine/objects/grob/grob.h"
+#include "engine/sequence/align/alicolors.h"  // S_ALKR
 #include "engine/shell/interp/interp_pending.h"
 #include "engine/shell/interp/messages.h"
 #include "tables/shell/parray.h"
@@ -17,6 +18,7 @@
 #include "engine/shell/vars/seqextras.h"
 #include "engine/shell/interp/tempvals.h"
 #include "tables/shell/vektable.h"
+#include "tables/shell/vktable.h"  // checkTableColumnCells
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/vars/vkvars.h"
 #include "engine/shell/interp/vkwords.h"
@@ -48,6 +50,27 @@ char* textCopy(const char* text, bool* failed) {
   char* copy = bstrdup(text);
   if (!copy) *failed = true;
   return copy;
+}
+
+// The colour blocks of an alignment, each in the scratch space with its
+// texts, in their order; *failed when one could not be made.
+S_ALKR* colorsCopy(const S_ALKR* blocks, bool* failed) {
+  S_ALKR* head = nullptr;
+  S_ALKR** tail = &head;
+  for (const S_ALKR* b = blocks; b; b = b->next) {
+    S_ALKR* c = static_cast<S_ALKR*>(banew(sizeof(S_ALKR)));
+    if (!c) {
+      *failed = true;
+      return head;
+    }
+    *c = *b;
+    c->next = nullptr;
+    c->text1 = textCopy(b->text1, failed);
+    c->text2 = textCopy(b->text2, failed);
+    *tail = c;
+    tail = &c->next;
+  }
+  return head;
 }
 
 void* copyString(const S_VAST* s) {
@@ -100,8 +123,6 @@ void* copySequence(const S_VASE* s) {
 }
 
 void* copyAlignment(const S_VAAL* a) {
-  // The colour records are the display subsystem's.
-  if (a->colors) return notSupported(), nullptr;
   S_VAAL* c = mkbfal(a->nseq);
   if (!c) return nullptr;
   memcpy(c->type, a->type, sizeof c->type);
@@ -126,6 +147,7 @@ void* copyAlignment(const S_VAAL* a) {
   c->title = textCopy(a->title, &failed);
   c->consensus = textCopy(a->consensus, &failed);
   c->columnMarks = intsCopy(a->columnMarks, a->length);
+  c->colors = colorsCopy(a->colors, &failed);
   c->setting = a->setting;
   c->nID = a->nID;
   return failed ? nullptr : c;
@@ -149,14 +171,14 @@ void* copyMap(const S_VAMP* m) {
 }
 
 // The rows whose word has bit `bit`, in a new buffer table of copies of
-// every column's cells at those rows. A virtual column (no cells of its
-// own) is not copied.
+// every column's cells at those rows. A table with a virtual column (no
+// cells of its own) is refused, naming the column.
 void* copyTable(const S_VATB* t, int bit) {
   VekTable source(const_cast<S_VATB*>(t));
   NumVector<int> rows = source.bitselectedRows(1u << bit);
   for (int c = 0; t->tb && c < t->nCol; c++) {
     const S_VAAY* a = static_cast<const S_VAAY*>(t->tb[c]);
-    if (!a || a->size != t->nRow) return notSupported(), nullptr;
+    if (!a || a->size != t->nRow) return checkTableColumnCells(t, c), nullptr;
   }
   VekTable copy;
   copy.makeInBuffer(rows.size());

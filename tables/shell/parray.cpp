@@ -95,7 +95,7 @@ unsigned int makeShellParray1(void* item, int kind, const KivString& name, unsig
 S_VAPTAY* prepareParray(const S_VAPTAY* p, int) {
   if (!p || p->itemKind != PT_MOL) return nullptr;
   const S_TABLE_CHEMISTRY* chem = tableChemistry();
-  if (!chem || !chem->joinKey) return notSupported(), nullptr;
+  if (!chem || !chem->joinKey) return notSupported(), nullptr;  // programs without the chemistry
   S_VAPTAY* keys = mkbfptay(p->size, PT_MOL);
   for (int i = 0; keys && p->pt && i < p->size; i++)
     if (p->pt[i]) keys->pt[i] = chem->joinKey(p->pt[i]);

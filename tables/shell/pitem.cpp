@@ -37,7 +37,7 @@ const S_TABLE_CHEMISTRY* chemistry;
 // none is installed.
 const S_PITEM_OWNER* ownerOf(int kind, bool loud) {
   const S_PITEM_OWNER* o = owners[kind];
-  if (!o && loud) notSupported();
+  if (!o && loud) notSupported();  // start-up installs every owner: programs without one's library
   return o;
 }
 

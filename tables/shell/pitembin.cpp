@@ -178,7 +178,7 @@ char* pitem_as_bin(int kind, const void* item, unsigned int* length, int format)
   if (pitem_is_owned_kind(kind) && kind != PT_COMMENT) {
     const S_PITEM_OWNER* o = pitem_owner(kind);
     if (!o || !o->asBin) {
-      notSupported();
+      notSupported();  // start-up installs every owner: programs without one's library
       *length = PITEM_BIN_FAILED;
       return nullptr;
     }
@@ -199,6 +199,7 @@ void* pitem_from_bin(int kind, const char* bytes, unsigned int length, unsigned 
   if (consumed) *consumed = 0;
   if (pitem_is_owned_kind(kind) && kind != PT_COMMENT) {
     const S_PITEM_OWNER* o = pitem_owner(kind);
+    // Start-up installs every owner; programs without one's library get here.
     if (!o || !o->fromBin) return notSupported(), nullptr;
     return o->fromBin(bytes, length, consumed, version);
   }

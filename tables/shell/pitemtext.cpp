@@ -99,6 +99,7 @@ KivString pitemToString(int kind, const void* item, unsigned long long options) 
   if (pitem_is_owned_kind(kind)) {
     if (kind == PT_COMMENT) return KivString();
     const S_PITEM_OWNER* o = pitem_owner(kind);
+    // Start-up installs every owner; programs without one's library get here.
     if (!o || !o->toText) return notSupported(), KivString();
     return o->toText(item, options);
   }

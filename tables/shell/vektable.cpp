@@ -387,7 +387,7 @@ GVector<int> VekTable::columnTypes() const {
 bool VekTable::isSmiles(const S_VASTAY* a) {
   if (!a || a->size <= 0) return false;
   const S_TABLE_CHEMISTRY* chem = tableChemistry();
-  if (!chem || !chem->parsesAsSmiles) return notSupported(), false;
+  if (!chem || !chem->parsesAsSmiles) return notSupported(), false;  // programs without the chemistry
   int n = a->size;
   int m = n < kSmilesSample ? n : kSmilesSample;
   int failed = 0;

@@ -438,7 +438,8 @@ int dotBuffer(Frame& f, int selSlot, double probe, void** out) {
 int mkdtsf(int selSlot, int envSlot, int mode, unsigned long long flags, void** out) {
   using dotsurface::Frame;
   if (!sh || !unitSphereReady()) return 0;
-  if (mode == cm_display && !sh->ext) return notSupported();  // no renderer state to keep the lists
+  // The window record, made at start-up, keeps the display lists.
+  if (mode == cm_display && !sh->ext) return wrer("[2055] vek-absurd in mkdtsf");
   Frame f;
   f.mode = mode;
   f.born = mode == cm_born;
@@ -705,7 +706,8 @@ int objectDots(Call& c, S_OB* ob) {
 
 int mkdtsf_smooth(int selSlot, int envSlot, unsigned long long flags) {
   if (!sh || !unitSphereReady()) return 0;
-  if (!sh->ext) return notSupported();  // no renderer state to keep the lists
+  // The window record, made at start-up, keeps the display lists.
+  if (!sh->ext) return wrer("[2050] vek-absurd in mkdtsf_smooth");
   dotsmooth::Call c;
   c.sel = slotBit(selSlot);
   c.env = slotBit(envSlot);

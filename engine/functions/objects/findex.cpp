@@ -28,7 +28,7 @@
 #include "engine/functions/objects/fnsel.h"  // fnSlotOf
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"  // fnFirstMol, slotBit
-#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/shell/interp/interp_pending.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"  // settingOn, setSettingInteger
 #include "engine/shell/interp/tempvals.h"   // mkbfptay, mkbfiiay
@@ -669,6 +669,6 @@ int f_iNDEX(S_CMWD* w) {
   firstArgument = w->next && w->next->next ? w->next->next : nullptr;
   long long slot[12];
   for (const S_INDEXLINE& l : kLines)
-    if (tryLineInto(l.line, slot)) return l.form ? l.form(w, slot) : notSupported();
+    if (tryLineInto(l.line, slot)) return l.form ? l.form(w, slot) : wrer("[3903] vek-absurd in f_iNDEX");
   return wrongArguments();
 }

@@ -65,6 +65,7 @@ int strings(S_CMWD* w, const std::vector<std::string>& texts) {
 int selectionLabels(S_CMWD* w, int slot) {
   const int level = sh->slotLevel[slot & 31];
   if (level != LEVEL_RESIDUE && level != LEVEL_ATOM && level != LEVEL_OBJECT) return wrong();
+  // The label texts are the display's: an engine without it has none.
   if (level == LEVEL_RESIDUE && !reLabel) return notSupported();
   if (level == LEVEL_ATOM && !atLabel) return notSupported();
   const uint32_t bit = slotBit(slot);

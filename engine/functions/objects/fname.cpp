@@ -302,6 +302,6 @@ int f_nAME(S_CMWD* w) {
   using namespace fname;
   long long slot[12];
   for (const S_NAMELINE& l : kLines)
-    if (tryLineInto(l.line, slot)) return l.form ? l.form(w, slot) : notSupported();
+    if (tryLineInto(l.line, slot)) return l.form ? l.form(w, slot) : wrer("[1511] vek-absurd in f_nAME");
   return nameWrongArguments();
 }

@@ -157,7 +157,7 @@ int nameCollectionKeys(S_CMWD* w, long long* slot) {
 
 int nameChemicals(S_CMWD* w, long long* slot) {
   using namespace fnameitems;
-  // Chemical items exist only with the chemistry installed.
+  // Start-up installs the chemistry; only programs without it get here.
   const S_TABLE_CHEMISTRY* chemistry = tableChemistry();
   if (!chemistry || !chemistry->name) return notSupported();
   return textsResult(w, itemNames(parrayOf(slot), [&](const void* item) {

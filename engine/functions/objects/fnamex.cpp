@@ -233,6 +233,7 @@ int slideDescriptions(S_CMWD* w, const S_VAPTAY* p) {
       texts.push_back("");
       continue;
     }
+    // The slide texts are the display's: an engine without it has none.
     if (!slideItemPreview(p->pt[i], &name, &text1, &png, &width, &height)) return notSupported();
     texts.push_back(text1.c_str());
   }

@@ -452,7 +452,8 @@ int defaultItems(S_CMWD* w, const S_CMWD* keyword, int n) {
   if (n < 0) return wrer("negative array size.");
   int kind = defaultKind(keyword);
   if (kind < 0) return wrer("wrong arguments. %s", kSyntax);
-  // Items of a kind whose owning subsystem is not installed cannot be made.
+  // Items of a kind whose owning subsystem is not installed cannot be made;
+  // start-up installs every owner, so only programs without one get here.
   if (pitem_is_owned_kind(kind) && !pitem_owner(kind)) return notSupported();
   S_VAPTAY* p = mkbfptay(n, kind);
   if (!p) return wrongArguments();

@@ -3,4 +3,5 @@
 
 #include "engine/shell/interp/interp_pending.h"  // notSupported
 
+// engine without the display: nothing makes solids
 __attribute__((weak)) int grobSolid(S_VAGROB*, int, double, double, int) { return notSupported(); }

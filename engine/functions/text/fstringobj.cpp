@@ -383,7 +383,8 @@ int stringOfSlide(S_CMWD* w) {
   S_CMWD* k = nullptr;
   if (!gefuar(0, "s(Wc)", &p, &k)) return -1;
   if (!isKeyword(k, cm_gui) || fstringobj::itemCount(p) == 0 || !p->pt[0]) return stringWrongArguments();
-  // The layout string of a slide is the display's.
+  // The layout string of a slide is the display's: an engine without it
+  // has none to give.
   KivString layout;
   if (!slideItemLayout(p->pt[0], &layout)) return notSupported();
   return fstringobj::text(w, layout.c_str());

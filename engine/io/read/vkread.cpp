@@ -144,7 +144,8 @@ int colors(const S_READCTX&) { return rd_krcd(0); }
 int unixOutput(const S_READCTX&, S_CMWD* word) {
   int type = 0;
   S_VAST* out = static_cast<S_VAST*>(fnimnaValue("s_out", &type));
-  if (!out || type != WD_STRING) return notSupported();
+  // s_out is a system string made at start-up that no command deletes.
+  if (!out || type != WD_STRING) return wrer("[2317] vek-absurd: no string variable %s", "s_out");
   if (out->vu && out->vu != sh->emptyText) free(out->vu);
   out->vu = nullptr;
   const char* command = word && word->value ? static_cast<const char*>(word->value) : "";
@@ -556,6 +557,6 @@ int vkRead() {
 // "[2796] not supported in this configuration" (graphics/grob/rdgrob.cpp,
 // graphics/grob/wavefrontmtl.cpp and graphics/grob/readtexture.cpp define the
 // readers; their library asks the linker for them).
-__attribute__((weak)) int rdGrob(const char*, const char*) { return notSupported(); }
-__attribute__((weak)) bool vkReadMaterial() { return notSupported() != 0; }
-__attribute__((weak)) int rdTexture(const char*, const char*) { return notSupported(); }
+__attribute__((weak)) int rdGrob(const char*, const char*) { return notSupported(); }  // engine without the display
+__attribute__((weak)) bool vkReadMaterial() { return notSupported() != 0; }  // engine without the display
+__attribute__((weak)) int rdTexture(const char*, const char*) { return notSupported(); }  // engine without the display

@@ -198,6 +198,29 @@ int showLibrary() {
   return 1;
 }
 
+// show mol X: every chemical array of the command written as SD records,
+// each chemical its molfile block and the record end; the arrays leave the
+// command. True when there was one.
+bool showChemicalArguments() {
+  bool any = false;
+  for (S_CMWD* w = sh->command ? sh->command->next : nullptr; w;) {
+    S_CMWD* next = w->next;
+    const S_VAPTAY* p = (w->type | 1) == WD_PARRAY ? static_cast<const S_VAPTAY*>(w->value) : nullptr;
+    if (p && p->itemKind == PT_MOL) {
+      for (int i = 0; i < p->size && p->pt && !sh->pagerStop; i++) {
+        KivString block = pitemToString(PT_MOL, p->pt[i], PITEM_TEXT_FULL);
+        const char* text = block.isNull() ? "" : block.c_str();
+        size_t n = std::strlen(text);
+        wrou("%s%s$$$$\n", text, n && text[n - 1] != '\n' ? "\n" : "");
+      }
+      unlinkWord(w);
+      any = true;
+    }
+    w = next;
+  }
+  return any;
+}
+
 // The listings; *ends is set when the command ends after one of them.
 int nounListings(const Modes& md, bool* ends) {
   int r = 1;
@@ -255,10 +278,19 @@ int nounListings(const Modes& md, bool* ends) {
   unsigned long long sortFlags = (md.all ? KF_all : 0ULL) | (given(cm_nosort) ? 0ULL : KF_sort);
   if (given(cm_pdb)) r = sh->firstObject ? shPdb(gecmsl(0), sortFlags, nullptr) : 0;
   if (given(cm_mol) && !given(cm_table)) {
-    const char* name = geopst(cm_name);
-    unsigned long long f = (given(cm_virtual) ? KF_virtual : 0ULL) | (given(cm_exact) ? KF_exact : 0ULL) |
-                           (given(cm_charge) ? KF_charge : 0ULL);
-    r = sh->firstObject ? shMol(gecmsl(0), name ? name : "", nullptr, f) : 0;
+    // Chemicals named in the command are written themselves; the molecular
+    // objects only when no chemical was named or a selection asks for them.
+    const bool chemicals = showChemicalArguments();
+    const bool selection = fncmar(WD_ASELCONST, 0) || fncmar(WD_ASELECTION, 0);
+    if (!chemicals || selection) {
+      const char* name = geopst(cm_name);
+      unsigned long long f = (given(cm_virtual) ? KF_virtual : 0ULL) | (given(cm_exact) ? KF_exact : 0ULL) |
+                             (given(cm_charge) ? KF_charge : 0ULL);
+      // Without an object the failure says what is missing.
+      r = sh->firstObject ? shMol(gecmsl(0), name ? name : "", nullptr, f) : (vknoob(), 0);
+    } else {
+      r = 1;
+    }
   }
   if (given(cm_mol2)) r = sh->firstObject ? shMol2(gecmsl(0)) : 0;
   if (given(cm_profile) && noArguments())

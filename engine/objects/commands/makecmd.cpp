@@ -230,6 +230,6 @@ int vkMake() {
       if (!table) table = gecmar(WD_TABLE);
       return vkMkFom(table ? static_cast<S_VATB*>(table->value) : sh->currentTable, zones ? zones->code : 20);
     }
-    default: return notSupported();
+    default: return wrer("[1910] vek-absurd in vkMake");  // a noun of kNouns without its form
   }
 }

@@ -223,6 +223,6 @@ int vkSet() {
     case cm_format: return vkSetFormat();
     case cm_group: return vkSetGroupColumn();
     case cm_link: return vkLinkTableObject();
-    default: return notSupported();
+    default: return wrer("[2561] vek-absurd in vkSet");  // a form of kSetForms without its handler
   }
 }

@@ -1,6 +1,9 @@
-// Stand-ins for the interpreter subsystems that are not built yet, grouped
-// by their future owner. Commands report "[2796] not supported in this
-// configuration"; services with a plain harmless meaning do just that.
+// Stand-ins for the interpreter services that another library owns, grouped
+// by that owner. The display and graphics libraries replace every command
+// stand-in here where they are linked; programs built without them (the
+// engine's unit-test programs, the sanitizer pass) link these, where the
+// commands report "[2796] not supported in this configuration" and services
+// with a plain harmless meaning do just that.
 #include "engine/shell/interp/interp_pending.h"
 
 #include <unistd.h>  // for isatty
@@ -34,42 +37,42 @@ int notSupported() { return wrer("[2796] not supported in this configuration"); 
 __attribute__((weak)) int rdgfll() { return 0; }
 // The display planes, display, undisplay and colour commands are the
 // graphics library's (graphics/render/planes.cpp, dscommand.cpp, dscolor.cpp).
-__attribute__((weak)) int cpPlane(const char*, int, int) { return notSupported(); }
-__attribute__((weak)) int vkSetPlane() { return notSupported(); }
+__attribute__((weak)) int cpPlane(const char*, int, int) { return notSupported(); }  // engine without the display
+__attribute__((weak)) int vkSetPlane() { return notSupported(); }  // engine without the display
 
 // ---- view, colour, image and slide functions
 
 // The display library holds the background slots, slides and their
 // commands; programs without it link these.
 __attribute__((weak)) int updateCurrentBackgroundImage() { return 1; }
-__attribute__((weak)) int vkSetBackgroundImage() { return notSupported(); }
+__attribute__((weak)) int vkSetBackgroundImage() { return notSupported(); }  // engine without the display
 // set texture is the display library's (graphics/display/texturecmd.cpp).
-__attribute__((weak)) int vkSetGrobTextures() { return notSupported(); }
+__attribute__((weak)) int vkSetGrobTextures() { return notSupported(); }  // engine without the display
 // The image and audio commands are the display library's
 // (graphics/display/imagecmd.cpp, graphics/display/audiocmd.cpp).
-__attribute__((weak)) int vkReadImage() { return notSupported(); }
-__attribute__((weak)) int vkRenameImage() { return notSupported(); }
-__attribute__((weak)) int vkReadAudio() { return notSupported(); }
-__attribute__((weak)) int vkRenameAudio() { return notSupported(); }
+__attribute__((weak)) int vkReadImage() { return notSupported(); }  // engine without the display
+__attribute__((weak)) int vkRenameImage() { return notSupported(); }  // engine without the display
+__attribute__((weak)) int vkReadAudio() { return notSupported(); }  // engine without the display
+__attribute__((weak)) int vkRenameAudio() { return notSupported(); }  // engine without the display
 // The scene settings forms are the display library's
 // (graphics/display/scenesettings.cpp).
-__attribute__((weak)) int vkSetColor() { return notSupported(); }
-__attribute__((weak)) int vkSetTransparent() { return notSupported(); }
+__attribute__((weak)) int vkSetColor() { return notSupported(); }  // engine without the display
+__attribute__((weak)) int vkSetTransparent() { return notSupported(); }  // engine without the display
 // The lights are the rendering core's (graphics/render/lights.cpp); without
 // a display there is no light to set.
 __attribute__((weak)) int vkSetLight(const char*, double) { return 1; }
-__attribute__((weak)) int vkSetAtomBallRadius() { return notSupported(); }
-__attribute__((weak)) int vkSetBallProp() { return notSupported(); }
-__attribute__((weak)) int vkSetForeground() { return notSupported(); }
+__attribute__((weak)) int vkSetAtomBallRadius() { return notSupported(); }  // engine without the display
+__attribute__((weak)) int vkSetBallProp() { return notSupported(); }  // engine without the display
+__attribute__((weak)) int vkSetForeground() { return notSupported(); }  // engine without the display
 __attribute__((weak)) int vkAddGrobLines() { return 0; }
 __attribute__((weak)) bool objectIsUsedInSlides(const char*) { return false; }
 // Without the display no slide holds a name.
 __attribute__((weak)) int rename_in_slides(const char*, const char*) { return 0; }
-__attribute__((weak)) int vkAddSlide(const char*) { return notSupported(); }
-__attribute__((weak)) int vkMkPairDist() { return notSupported(); }
-__attribute__((weak)) int vkStoreSlide(const char*) { return notSupported(); }
-__attribute__((weak)) int vkSetSlide() { return notSupported(); }
-__attribute__((weak)) int vkDsSlide(S_VAPTAY*, const char*) { return notSupported(); }
+__attribute__((weak)) int vkAddSlide(const char*) { return notSupported(); }  // engine without the display
+__attribute__((weak)) int vkMkPairDist() { return notSupported(); }  // engine without the display
+__attribute__((weak)) int vkStoreSlide(const char*) { return notSupported(); }  // engine without the display
+__attribute__((weak)) int vkSetSlide() { return notSupported(); }  // engine without the display
+__attribute__((weak)) int vkDsSlide(S_VAPTAY*, const char*) { return notSupported(); }  // engine without the display
 __attribute__((weak)) KivString slideItemName(const void*) { return KivString(); }
 
 // ---- molecular objects and selections
@@ -104,20 +107,20 @@ __attribute__((weak)) int makeRasterFont(S_FONT* font, int slot) {
 
 // ---- what the delete command calls in later subsystems
 
-__attribute__((weak)) int deleteAllCompress() { return notSupported(); }
+__attribute__((weak)) int deleteAllCompress() { return notSupported(); }  // engine without the display
 int vkDeleteSalt() { return wrer(" You probably mean: modify <X> delete salt ?"); }
 __attribute__((weak)) int markStringLabel(int) { return 1; }
 __attribute__((weak)) int dtMarkedStringLabel(unsigned long long) { return 1; }
-__attribute__((weak)) int vkSetLabel() { return notSupported(); }
-__attribute__((weak)) int vkSetFont() { return notSupported(); }
+__attribute__((weak)) int vkSetLabel() { return notSupported(); }  // engine without the display
+__attribute__((weak)) int vkSetFont() { return notSupported(); }  // engine without the display
 
 // ---- command handlers of later subsystems
 
-__attribute__((weak)) int vkDisplay() { return notSupported(); }
-__attribute__((weak)) int vkMenu() { return notSupported(); }
-__attribute__((weak)) int vkUndisplay() { return notSupported(); }
-__attribute__((weak)) int vkColor() { return notSupported(); }
+__attribute__((weak)) int vkDisplay() { return notSupported(); }  // engine without the display
+__attribute__((weak)) int vkMenu() { return notSupported(); }  // engine without the display
+__attribute__((weak)) int vkUndisplay() { return notSupported(); }  // engine without the display
+__attribute__((weak)) int vkColor() { return notSupported(); }  // engine without the display
 // The build verb is engine/objects/build/buildseq.cpp's.
 // The connect command is the display library's (graphics/display/connectcmd.cpp).
-__attribute__((weak)) int vkConnect() { return notSupported(); }
+__attribute__((weak)) int vkConnect() { return notSupported(); }  // engine without the display
 

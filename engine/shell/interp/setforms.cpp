@@ -69,7 +69,8 @@ bool nextInteger(long long* value) {
 
 int vkSetWindow() {
   GF_WINDOW_DATA_EXT* g = sh->ext;
-  if (!g) return notSupported();
+  // The window record is made at start-up and lives until the exit.
+  if (!g) return wrer("[1196] vek-absurd in vkSetWindow");
   if (gecmop(cm_full)) {
     gecmop(cm_on);
     if (!sh->graphicsActive) return wrer("[1191] display something first");
@@ -155,8 +156,9 @@ int vkSetObjectMenu() {
 }
 
 int vkSetDrestraintPairs() {
+  // Called only when the command holds an array of atom pairs.
   S_VAPTAY* sets = gecmptay(PT_LABEL3D);
-  if (!sets) return notSupported();
+  if (!sets) return wrer("[1199] vek-absurd in vkSetDrestraintPairs");
   bool given = false;
   S_OB* target = selectedObject(&given);
   if (target && target->type != 0)
@@ -178,8 +180,9 @@ int vkSetDrestraintPairs() {
 }
 
 int vkSetTetherPairs() {
+  // Called only when the command holds an array of atom pairs.
   S_VAPTAY* sets = gecmptay(PT_LABEL3D);
-  if (!sets) return notSupported();
+  if (!sets) return wrer("[1185] vek-absurd in vkSetTetherPairs");
   bool given = false;
   S_OB* object = selectedObject(&given);
   if (!given) object = sh->cuob;

@@ -261,7 +261,8 @@ void setText(S_VASTAY* a, int i, const char* text) {
 void setChemNameFromParray(S_VAPTAY* p, int row, bool create) {
   S_VATB* t = p && p->itemKind == PT_MOL ? tableOf(p) : nullptr;
   if (!t) return;
-  // The names live in the chemicals, which the chemistry subsystem reads.
+  // The names live in the chemicals, which the chemistry subsystem reads;
+  // start-up installs it, only programs without it are refused.
   const S_TABLE_CHEMISTRY* chem = tableChemistry();
   if (!chem || !chem->name) {
     notSupported();
@@ -280,7 +281,7 @@ void setChemNameFromSarray(S_VASTAY* names, int row) {
   int c = findParrayColumn(t, PT_MOL);
   if (c < 0) return;
   const S_TABLE_CHEMISTRY* chem = tableChemistry();
-  if (!chem || !chem->setName) {
+  if (!chem || !chem->setName) {  // programs without the chemistry
     notSupported();
     return;
   }
@@ -297,7 +298,7 @@ int setChemicalViewOptions(S_VAPTAY* p, const char* text, unsigned int flags) {
   if (!t) return 1;
   const S_TABLE_CHEMISTRY* chem = tableChemistry();
   unsigned int mask = 0;
-  if (!chem || !chem->labelFeatures) return notSupported();
+  if (!chem || !chem->labelFeatures) return notSupported();  // programs without the chemistry
   if (!chem->labelFeatures(text ? text : "", &mask)) return 1;
   if (flags & kReplaceOptions) t->chemicalViewOptions = mask;
   else if (flags & kClearOptions) t->chemicalViewOptions &= ~mask;

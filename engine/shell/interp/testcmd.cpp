@@ -28,6 +28,7 @@
 #include "tables/shell/pitem.h"
 #include "tables/shell/tablevariant.h"
 #include "tables/shell/vektable.h"
+#include "tables/shell/vktable.h"  // checkTableColumnCells
 
 namespace {
 
@@ -175,7 +176,8 @@ int exactTables(const S_VATB* a, const S_VATB* b, const std::string& where) {
     if (a->tbty[i] != b->tbty[i]) return wrer("column/header type mismatch for %s in %s", na, w);
     bool unsupported = false;
     bool same = sameEntry(a->tbty[i], a->tb[i], b->tb[i], &unsupported);
-    if (unsupported) return notSupported();
+    // Every kind a table holds compares as a variant.
+    if (unsupported) return wrer("[2791] vek-absurd in exactTables");
     if (!same) return wrer("column/header content mismatch for %s in %s", na, w);
   }
   return 1;
@@ -288,7 +290,8 @@ int showTable(const S_VATB* table) {
   for (int i = 0; i < table->nCol; ++i) {
     int type = table->tbty[i];
     const S_VAAY* column = static_cast<const S_VAAY*>(table->tb[i]);
-    if (!column || column->size < 0) return notSupported();  // a virtual column has no cells
+    // A virtual column has no cells to check until it is built.
+    if (!column || column->size < 0) return checkTableColumnCells(table, i);
     wrou("%s\n", testCommand(type, table->tb[i]).c_str());
   }
   if (table->nHeader && warningsOn())

@@ -17,6 +17,7 @@
 #include "engine/shell/interp/collections.h"
 #include "engine/shell/vars/copyvar.h"
 #include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/vars/list.h"  // ls_find
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/names.h"
@@ -510,9 +511,11 @@ int showWord(const S_CMWD* w) {
       return wrou("  %-16s %s\n", name, word), 1;
     }
     case WD_STRCONST: {
-      // A literal alone asks for the variables whose names match it; that
-      // listing belongs to the list command.
-      if (!isStringVariable(v)) return notSupported();
+      // A literal alone asks for the variables whose names match it.
+      if (!isStringVariable(v)) {
+        const char* pattern = v ? static_cast<const S_VAST*>(v)->vu : nullptr;
+        return ls_find(pattern ? pattern : "", nullptr);
+      }
       const S_VAST* s = static_cast<const S_VAST*>(v);
       return wrou("  %-16s \"%s\"\n", s->name, shortText(s->vu, text, VK_LINE_SIZE - 3)), 1;
     }

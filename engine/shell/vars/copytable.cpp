@@ -25,6 +25,7 @@
 #include "engine/util/vkalloc.h"
 #include "tables/shell/arrayextra.h"
 #include "tables/shell/parray.h"
+#include "tables/shell/vektable.h"  // S_ROW_EX
 
 namespace copytable {
 
@@ -238,13 +239,22 @@ int copyHeader(S_VATB* t, const S_VATB* s, int k, const std::vector<int>& rows, 
   }
 }
 
+// The per-row extras (labels, write-back marks) of the kept rows, in their
+// order.
+bool copyRowExtras(S_VATB* t, const S_VATB* s, const std::vector<int>& rows) {
+  int n = static_cast<int>(rows.size());
+  S_ROW_EX* to = static_cast<S_ROW_EX*>(vkNNew(sizeof(S_ROW_EX), n, "S_ROW_EX", "vkassign", __LINE__));
+  if (!to) return false;
+  const S_ROW_EX* from = static_cast<const S_ROW_EX*>(s->rowex);
+  for (int i = 0; i < n; i++) to[i] = from[rows[i]];
+  t->rowex = to;
+  return true;
+}
+
 }  // namespace copytable
 
 int copyTableVar(S_VATB* t, const S_VATB* s, int mode) {
   using namespace copytable;
-  // Per-row extras are the table subsystem's records, which nothing makes
-  // yet: a table holding them is refused rather than copied without them.
-  if (s->rowex) return notSupported();
   int members = s->nCol + s->nHeader;
   std::vector<int> rows = keptRows(s, ((sh->tableRowBit % 32) + 32) % 32);
   int n = static_cast<int>(rows.size());
@@ -265,6 +275,7 @@ int copyTableVar(S_VATB* t, const S_VATB* s, int mode) {
     for (int i = 0; ok && i < n; i++) t->ms[i] = 1;
   }
   if (ok) t->nRow = n;
+  if (ok && s->rowex && n > 0) ok = copyRowExtras(t, s, rows);
   for (int k = 0; ok && k < s->nCol; k++) ok = copyColumn(t, s, k, rows, mode);
   for (int k = s->nCol; ok && k < members; k++) ok = copyHeader(t, s, k, rows, mode);
   if (ok) return 1;

@@ -18,6 +18,6 @@ int lsStringLabel() {
   }
   return 1;
 }
-__attribute__((weak)) int listFonts(unsigned long long) { return notSupported(); }
+__attribute__((weak)) int listFonts(unsigned long long) { return notSupported(); }  // engine without the display
 int lsMolecules() { return showMolecules(); }
 int lsResidues() { return showResidues(); }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/values/numvector.h"
+#include "engine/sequence/align/alicolors.h"  // S_ALKR
 #include "engine/shell/interp/lexer.h"
 #include "engine/shell/interp/macro.h"
 #include "engine/shell/interp/nametable.h"
@@ -184,6 +185,43 @@ TEST_F(CopyBufferTest, TablesCopyTheSelectedRows) {
   t.kill();
 }
 
+// An alignment's colour blocks come along, each block and its texts the
+// copy's own, in their order.
+TEST_F(CopyBufferTest, AlignmentColourBlocksAreCopied) {
+  S_ALKR second{};
+  second.f[0] = 3;
+  second.value = 7;
+  char text2[] = "second";
+  second.text2 = text2;
+  S_ALKR first{};
+  first.f[0] = 1;
+  first.f[7] = 255;
+  char text1[] = "first";
+  first.text1 = text1;
+  first.next = &second;
+  S_VAAL ali{};
+  ali.colors = &first;
+  S_CMWD target = untouched(), source = word(WD_ALIGNCONST, &ali);
+  ASSERT_EQ(copyToBuffer(&target, &source), 1) << reported;
+  ASSERT_EQ(target.type, WD_ALIGNCONST);
+  const S_ALKR* c = static_cast<const S_VAAL*>(target.value)->colors;
+  ASSERT_NE(c, nullptr);
+  EXPECT_NE(c, &first);
+  EXPECT_EQ(c->f[0], 1);
+  EXPECT_EQ(c->f[7], 255);
+  ASSERT_NE(c->text1, nullptr);
+  EXPECT_NE(c->text1, text1);
+  EXPECT_STREQ(c->text1, "first");
+  EXPECT_EQ(c->text2, nullptr);
+  const S_ALKR* d = c->next;
+  ASSERT_NE(d, nullptr);
+  EXPECT_NE(d, &second);
+  EXPECT_EQ(d->f[0], 3);
+  EXPECT_EQ(d->value, 7);
+  EXPECT_STREQ(d->text2, "second");
+  EXPECT_EQ(d->next, nullptr);
+}
+
 TEST_F(CopyBufferTest, GraphicsObjectsAreDeepCopies) {
   S_VAGROB grob{};
   float points[6] = {1, 2, 3, 4, 5, 6}, colors[6] = {0.5f, 0.5f, 0.5f, 1, 1, 1};
@@ -231,7 +269,7 @@ TEST_F(CopyBufferTest, KindsNotCopiedLeaveTheTargetUnchanged) {
   } cases[] = {
       {"preference", word(WD_PREFCONST, &pref), nullptr},
       {"unknown word", word(WD_UNKNOWN, &pref), nullptr},
-      {"table with a virtual column", word(WD_TABLECONST, t), "[2796] not supported in this configuration"},
+      {"table with a virtual column", word(WD_TABLECONST, t), "[3857] column '"},
   };
   for (const auto& c : cases) {
     S_CMWD target = untouched();

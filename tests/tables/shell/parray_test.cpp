@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/values/kivstring.h"
+#include "chem/shell/chemhandles.h"  // chemical_from_smiles
 #include "base/values/kivvariantvector.h"
 #include "base/values/numvector.h"
 #include "engine/shell/interp/nametable.h"
@@ -118,12 +119,32 @@ TEST_F(ParrayTest, OneItemShellParray) {
   delete map;
 }
 
-TEST_F(ParrayTest, JoinKeysNeedChemicals) {
+// Join keys: hydrogens drawn as atoms are gone, absent items stay absent,
+// a group already in the rules' form stays, and the source is unchanged.
+TEST_F(ParrayTest, JoinKeysAreNormalisedCopies) {
   S_VAPTAY* sequences = mkbfptay(1, PT_SEQUENCE);
   EXPECT_EQ(prepareParray(sequences, 0), nullptr);
-  S_VAPTAY* chemicals = mkbfptay(0, PT_MOL);
-  std::string e = errorsReported([&] { EXPECT_EQ(prepareParray(chemicals, 0), nullptr); });
-  EXPECT_NE(e.find("[2796] not supported in this configuration"), std::string::npos) << e;
+  S_VAPTAY* empty = mkbfptay(0, PT_MOL);
+  S_VAPTAY* none = prepareParray(empty, 0);
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->size, 0);
+  EXPECT_EQ(none->itemKind, PT_MOL);
+  const char* const drawn[] = {"[H]OC([H])([H])[H]", "CO", nullptr, "CN(=O)=O"};
+  S_VAPTAY* chemicals = mkbfptay(4, PT_MOL);
+  for (int i = 0; i < 4; i++) chemicals->pt[i] = drawn[i] ? chemical_from_smiles(drawn[i], nullptr, 0) : nullptr;
+  auto smiles = [](void* item) { return std::string(chemical_get_usmiles(static_cast<ChemicalData*>(item))); };
+  const std::string before = smiles(chemicals->pt[0]);
+  S_VAPTAY* keys = nullptr;
+  std::string e = errorsReported([&] { keys = prepareParray(chemicals, 0); });
+  EXPECT_EQ(e, "");
+  ASSERT_NE(keys, nullptr);
+  ASSERT_EQ(keys->size, 4);
+  EXPECT_EQ(smiles(keys->pt[0]), smiles(keys->pt[1]));
+  EXPECT_EQ(keys->pt[2], nullptr);
+  EXPECT_EQ(smiles(keys->pt[3]), smiles(chemicals->pt[3]));
+  EXPECT_NE(keys->pt[0], chemicals->pt[0]);
+  EXPECT_EQ(smiles(chemicals->pt[0]), before);
+  EXPECT_NE(before, smiles(keys->pt[0]));  // the source keeps its hydrogens
 }
 
 }  // namespace parray_test

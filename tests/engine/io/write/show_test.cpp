@@ -218,6 +218,37 @@ TEST_F(ShowTest, NounListings) {
   CHECK_SCRIPTS(scripts);
 }
 
+// show mol of chemical arrays: one SD record per chemical (its molfile
+// block, then the record end), read back as the same chemical; without
+// chemicals and objects the failure names what is missing.
+TEST_F(ShowTest, MolWritesChemicalsAsSdRecords) {
+  run("X = Chemical(\"c1ccccc1O\")\nT = Chemical({\"CCO\", \"CC(=O)[O-]\"})\n");
+  ASSERT_EQ(reported, "");
+  auto count = [](const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+  };
+  struct Case {
+    const char* line;
+    int records;
+  };
+  const Case cases[] = {{"show mol X\n", 1}, {"show mol T\n", 2}, {"show mol X T\n", 3}};
+  for (const Case& c : cases) {
+    run(c.line);
+    EXPECT_EQ(reported, "") << c.line;
+    EXPECT_EQ(count(printed, "$$$$\n"), c.records) << c.line << printed;
+    EXPECT_EQ(count(printed, "M  END\n$$$$\n"), c.records) << c.line << printed;
+    EXPECT_EQ(count(printed, " V2000\n"), c.records) << c.line << printed;
+  }
+  run("show output=s_m mol X\nY = Chemical(s_m mol)\nprint Smiles(Y unique) Smiles(X unique)\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_NE(printed.find("c1ccc(cc1)O c1ccc(cc1)O"), std::string::npos) << printed;
+  run("show mol\n");
+  EXPECT_EQ(printed, "");
+  EXPECT_NE(reported.find("[2764] object not found"), std::string::npos) << reported;
+}
+
 // The bound keys in key-table order, a text that ends a line shown with
 // a backslash and n.
 TEST_F(ShowTest, KeyListsTheBoundKeys) {

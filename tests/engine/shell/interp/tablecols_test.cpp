@@ -303,9 +303,23 @@ TEST_F(TableColsTest, ChemicalNameColumnsFollowTheChemicals) {
   ASSERT_NE(chemicals->pt[1], nullptr);
   EXPECT_STREQ(chemical_name(static_cast<ChemicalData*>(chemicals->pt[1])), "none yet");
   EXPECT_STREQ(chemical_name(static_cast<ChemicalData*>(chemicals->pt[0])), "ethanol");
-  // Atom-label features wait for the chemistry that labels atoms.
-  std::string e = errors([&] { EXPECT_EQ(setChemicalViewOptions(chemicals, "H", 0), 0); });
-  EXPECT_NE(e.find("[2796]"), std::string::npos) << e;
+  // Atom-label features by their letters: added, cleared or replacing the
+  // table's; letters of no feature are passed over.
+  t->chemicalViewOptions = 0;
+  const struct {
+    const char* letters;
+    unsigned flags;
+    unsigned after;
+  } steps[] = {
+      {"H", 0, 0x100000},           {"T?", 0, 0x300000},         {"H", 0x100, 0x200000},
+      {"SA", 0x400000, 0x2400000},  {"", 0, 0x2400000},          {"", 0x400000, 0},
+  };
+  std::string e;
+  for (const auto& s : steps) {
+    e = errors([&] { EXPECT_EQ(setChemicalViewOptions(chemicals, s.letters, s.flags), 1) << s.letters; });
+    EXPECT_EQ(e, "") << s.letters;
+    EXPECT_EQ(t->chemicalViewOptions, s.after) << s.letters << " " << s.flags;
+  }
   // A parray of no table is left alone.
   S_VAPTAY* loose = mkbfptay(0, PT_MOL);
   e = errors([&] { EXPECT_EQ(setChemicalViewOptions(loose, "H", 0), 1); });

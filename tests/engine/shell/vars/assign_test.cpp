@@ -424,6 +424,10 @@ TEST_F(AssignTest, DisplayOfOneWord) {
   EXPECT_EQ(assign("errorAction"), 1);
   EXPECT_EQ(printed, std::string("  errorAction      = \"") + p->items[0] + "\"\n");
   expectError("nosuchname", "word  \"nosuchname\"  not found");
+  // A literal alone lists the variables whose names match it.
+  EXPECT_EQ(assign("\"cou*\""), 1) << reported;
+  EXPECT_NE(printed.find("count"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("ratio"), std::string::npos) << printed;
 }
 
 // ---- copyVar

@@ -17,6 +17,7 @@
 #include "engine/shell/vars/varstore.h"
 #include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
+#include "tables/shell/vektable.h"  // S_ROW_EX
 #include "tests/engine/shell/vars/exprvalues.h"
 #include "tests/engine/testscript.h"
 
@@ -136,6 +137,46 @@ TEST_F(AssignTableTest, CopiesKeepTheSelectedRows) {
   run("u = t[1]\n");
   EXPECT_EQ(named<S_VATB>("u", WD_TABLE)->nRow, 1);
   EXPECT_EQ(named<S_VAIIAY>("u.n", WD_IARRAY)->size, 1);
+}
+
+// Row labels and write-back marks go with the rows a copy keeps; a table
+// without them gives a copy without them.
+TEST_F(AssignTableTest, CopiesCarryTheRowExtras) {
+  S_VATB* t = tenRows("t");
+  VekTable h(t);
+  ASSERT_TRUE(h.allocRowex());
+  S_ROW_EX* rx = static_cast<S_ROW_EX*>(t->rowex);
+  for (int i = 0; i < 10; i++) rx[i].label = static_cast<unsigned char>(i + 1), rx[i].mask = i % 2 ? 2 : 0;
+  tenRows("p");
+  struct Case {
+    const char* line;
+    const char* target;
+    std::vector<int> labels;  // empty: no extras
+  };
+  const Case cases[] = {
+      {"u = t[{2,5,9}]\n", "u", {2, 5, 9}},
+      {"w = t\n", "w", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {"v = w[{10}]\n", "v", {10}},
+      {"q = p\n", "q", {}},
+  };
+  for (const Case& c : cases) {
+    run(c.line);
+    EXPECT_EQ(reported, "") << c.line;
+    const S_VATB* u = named<S_VATB>(c.target, WD_TABLE);
+    ASSERT_NE(u, nullptr) << c.line;
+    if (c.labels.empty()) {
+      EXPECT_EQ(u->rowex, nullptr) << c.line;
+      continue;
+    }
+    ASSERT_NE(u->rowex, nullptr) << c.line;
+    ASSERT_NE(u->rowex, t->rowex) << c.line;
+    ASSERT_EQ(u->nRow, static_cast<int>(c.labels.size())) << c.line;
+    const S_ROW_EX* got = static_cast<const S_ROW_EX*>(u->rowex);
+    for (int i = 0; i < u->nRow; i++) {
+      EXPECT_EQ(got[i].label, c.labels[i]) << c.line << " row " << i;
+      EXPECT_EQ(got[i].mask, c.labels[i] % 2 ? 0u : 2u) << c.line << " row " << i;
+    }
+  }
 }
 
 TEST_F(AssignTableTest, FilteredTableAssignedToItselfIsCompacted) {
