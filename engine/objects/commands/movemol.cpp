@@ -517,12 +517,13 @@ void cutBondsLeftBehind(const std::vector<S_ML*>& branch) {
   for (S_ML* m : branch)
     for (S_AT* at : atomsOf(m)) {
       std::vector<S_AT*> partners;
+      // The origin atoms belong to no residue: asked first.
       for (S_AT** nb = at->nb; nb && *nb; nb++)
-        if (!inRun(branch, (*nb)->re->ml) && !isOrigin(*nb)) partners.push_back(*nb);
+        if (!isOrigin(*nb) && (*nb)->re && !inRun(branch, (*nb)->re->ml)) partners.push_back(*nb);
       for (S_AT* b : partners) cleanUpMolBond(at, b);
       std::vector<S_AT*> extra;
       for (S_AT** c = at->vk ? at->vk->c2 : nullptr; c && *c; c++)
-        if (!inRun(branch, (*c)->re->ml)) extra.push_back(*c);
+        if (!isOrigin(*c) && (*c)->re && !inRun(branch, (*c)->re->ml)) extra.push_back(*c);
       for (S_AT* b : extra) {
         dropExtraBond(at, b);
         dropExtraBond(b, at);

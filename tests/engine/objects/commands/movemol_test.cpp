@@ -17,6 +17,7 @@
 #include "engine/objects/model/selslots.h"
 #include "engine/shell/interp/cmwords.h"
 #include "engine/util/vkalloc.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 #include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/shell/interp/treeobject.h"
 #include "tests/engine/testscript.h"
@@ -321,4 +322,25 @@ TEST_F(MoveTreeTest, BranchMovesIntoAnotherObject) {
   EXPECT_EQ(d1->vk->phaseBase, atom(v, "a1"));
   expectPlacedAsBefore(v, before, "into v");
 }
+
+// A molecule of one converted object moved into another: the branch's
+// bonds to the origin atoms, which belong to no residue, are not the bonds
+// it leaves behind (the move used to read the origin's residue and crash).
+class MoveConvertedTest : public buildfixture::BuildScriptTest {};
+TEST_F(MoveConvertedTest, AMoleculeOfOneConvertedObjectMovesIntoAnother) {
+  const std::string src = testsource::sourceDir();
+  run(("read pdb \"" + src + "/examples/ala.pdb\"\nconvert a_ala. \"b\"\n" + "read pdb \"" + src +
+       "/examples/ala.pdb\" name=\"two\"\nconvert a_two. \"c\"\nmove a_c. a_b.\n")
+          .c_str());
+  S_OB* b = nullptr;
+  for (S_OB* o = sh->firstObject; o; o = o->next)
+    if (!std::strcmp(o->name, "b")) b = o;
+  ASSERT_NE(b, nullptr) << reported;
+  int molecules = 0;
+  for (S_ML* ml = b->firstMol; ml; ml = ml->next, molecules++) EXPECT_EQ(ml->ob, b);
+  EXPECT_EQ(molecules, 2) << reported;
+  for (S_AT* a = obFirstAtom(b); a; a = a->next)
+    if (a->next) EXPECT_EQ(a->next->prev, a);
+}
+
 }  // namespace movemol_test
