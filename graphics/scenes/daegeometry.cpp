@@ -3,6 +3,7 @@
 // the document and split in place when the first primitive needs them;
 // index lists are distributed to their inputs by offset.
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <vector>
@@ -28,9 +29,21 @@ void forEachToken(const char* s, const char* end, F f) {
 }
 
 // A token's leading number as the document's readers take it (0 when it
-// has none). The token is copied when it ends the text's buffer so that
-// the conversion never reads past it.
+// has none). The common plain decimal is converted by from_chars, which
+// rounds correctly as strtod does; anything else (a sign "+", hex, a
+// number out of range, a NaN, trailing text) goes through strtod, on a copy when
+// the token ends the text's buffer so that it never reads past it.
+inline bool plainStart(const char* w, const char* e) {
+  const char c = *w == '-' && w + 1 < e ? w[1] : *w;
+  return static_cast<unsigned>(c - '0') < 10 || c == '.';
+}
+
 double tokenDouble(const char* w, const char* e) {
+  if (plainStart(w, e)) {
+    double v = 0;
+    const std::from_chars_result r = std::from_chars(w, e, v);
+    if (r.ec == std::errc() && r.ptr == e) return v;
+  }
   char buffer[64];
   const size_t n = static_cast<size_t>(e - w);
   if (n < sizeof buffer) {
@@ -42,9 +55,16 @@ double tokenDouble(const char* w, const char* e) {
 }
 
 // A whole base-10 integer, 0 for anything else (as KivString::toInt).
+// Up to nine plain digits are summed directly; the rest goes through strtol.
 int tokenInt(const char* w, const char* e) {
-  char buffer[32];
   const size_t n = static_cast<size_t>(e - w);
+  if (n <= 9) {
+    int v = 0;
+    const char* c = w;
+    while (c < e && static_cast<unsigned>(*c - '0') < 10) v = 10 * v + (*c++ - '0');
+    if (c == e) return v;
+  }
+  char buffer[32];
   if (n >= sizeof buffer) return 0;
   for (size_t i = 0; i < n; i++) buffer[i] = w[i];
   buffer[n] = 0;
@@ -259,7 +279,24 @@ bool DaeListener::primitive(XmlNodeEvent const& e, DAE_PRIMITIVE kind) {
   }
   int pStart = 0, pEnd = 0;
   if (!offsetTargets.empty() && findP(text, static_cast<int>(el.start), static_cast<long>(el.end), &pStart, &pEnd)) {
-    std::vector<int> lists[4];
+    // The lists receive the indices directly, reserved for the count the
+    // element states when its text can hold that many.
+    NumVector<int>* lists[4] = {nullptr, nullptr, nullptr, nullptr};
+    if (kind == DAE_TRIANGLES) {
+      DaeTriangles& set = mesh.triangleSets.refLast();
+      lists[T_POSITION] = &set.positionIndices;
+      lists[T_NORMAL] = &set.normalIndices;
+      lists[T_TEXCOORD] = &set.texcoordIndices;
+    } else {
+      lists[T_POSITION] = &mesh.lineIndices;
+    }
+    const long long corners = (kind == DAE_TRIANGLES ? 3LL : 2LL) * daeAttribute(el, "count").toInt();
+    const long long fits = (static_cast<long long>(pEnd - pStart) + 1) / 2 / stride + 1;
+    if (corners > 0 && corners <= fits && corners < INT_MAX / 2)
+      for (const auto& ot : offsetTargets) {
+        NumVector<int>& list = *lists[ot.second];
+        list.reserve(list.size() + static_cast<int>(corners));
+      }
     const char* s = text.c_str();
     long long k = 0;
     forEachToken(s + pStart, s + pEnd, [&](const char* w, const char* t) {
@@ -269,22 +306,9 @@ bool DaeListener::primitive(XmlNodeEvent const& e, DAE_PRIMITIVE kind) {
       for (const auto& ot : offsetTargets) {
         if (ot.first != offset) continue;
         if (!read) value = tokenInt(w, t), read = true;
-        lists[ot.second].push_back(value);
+        lists[ot.second]->append(value);
       }
     });
-    const auto store = [](const std::vector<int>& from, NumVector<int>& to) {
-      if (from.empty()) return;
-      to.reserve(to.size() + static_cast<int>(from.size()));
-      for (int v : from) to.append(v);
-    };
-    if (kind == DAE_TRIANGLES) {
-      DaeTriangles& set = mesh.triangleSets.refLast();
-      store(lists[T_POSITION], set.positionIndices);
-      store(lists[T_NORMAL], set.normalIndices);
-      store(lists[T_TEXCOORD], set.texcoordIndices);
-    } else {
-      store(lists[T_POSITION], mesh.lineIndices);
-    }
   }
   daeMoveTo(e, el.end);
   return true;
