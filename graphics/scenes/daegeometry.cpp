@@ -6,6 +6,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "engine/shell/interp/messages.h"
@@ -75,18 +76,36 @@ int tokenInt(const char* w, const char* e) {
   return static_cast<int>(v);
 }
 
+// The first occurrence of the tag text p (it starts with "<") in
+// [from, to) of text, -1 without one. Its "<" is looked for first: number
+// lists hold none, so that long ones are passed at memchr's pace.
+int tagIn(const KivString& text, const char* p, long from, long to) {
+  const long n = text.length();
+  if (from < 0) from = 0;
+  if (to > n) to = n;
+  const size_t m = std::strlen(p);
+  const char* s = text.c_str();
+  for (long at = from; at < to;) {
+    const void* hit = std::memchr(s + at, '<', static_cast<size_t>(to - at));
+    if (!hit) return -1;
+    at = static_cast<const char*>(hit) - s;
+    if (at + static_cast<long>(m) <= n && !std::memcmp(s + at, p, m)) return static_cast<int>(at);
+    at++;
+  }
+  return -1;
+}
+
 // The content of the first <p> (or <p ...>) after from: [*start, *end);
 // false when there is none before limit.
 bool findP(const KivString& text, int from, long limit, int* start, int* end) {
   const int n = text.length();
   const char* s = text.c_str();
-  for (int at = text.index("<p", from); at >= 0; at = text.index("<p", at + 2)) {
-    if (at >= limit) return false;
+  for (int at = tagIn(text, "<p", from, limit); at >= 0; at = tagIn(text, "<p", at + 2, limit)) {
     const char c = at + 2 < n ? s[at + 2] : 0;
     if (c != '>' && c != '/' && !separator(c)) continue;
     const int gt = text.index('>', at);
     if (gt < 0 || s[gt - 1] == '/') return false;
-    const int close = text.index("</p", gt);
+    const int close = tagIn(text, "</p", gt, n);
     if (close < 0) return false;
     *start = gt + 1, *end = close;
     return true;
@@ -151,7 +170,7 @@ bool DaeListener::array(XmlNodeEvent const& e) {
   // start, up to the element's own closing tag.
   ArrayText place;
   const int gt = text.index('>', static_cast<int>(el.start));
-  const int close = gt < 0 ? -1 : text.index((KivString("</") + el.name).c_str(), gt);
+  const int close = gt < 0 ? -1 : tagIn(text, (KivString("</") + el.name).c_str(), gt, text.length());
   if (gt >= 0 && close >= 0) place.start = gt + 1, place.end = close;
   arrays[id] = place;
   sourceArrays[currentSourceId] = id;
@@ -242,7 +261,8 @@ bool DaeListener::primitive(XmlNodeEvent const& e, DAE_PRIMITIVE kind) {
     }
     offsetSources.emplace_back(offset, src);
   };
-  for (int at = text.index("<input", static_cast<int>(el.start) + 1); at >= 0 && static_cast<unsigned long>(at) <= el.end;) {
+  const long inputsEnd = static_cast<long>(el.end) + 1;
+  for (int at = tagIn(text, "<input", static_cast<long>(el.start) + 1, inputsEnd); at >= 0;) {
     int tagEnd = text.index("/>", at);
     if (tagEnd < 0) break;
     const int gt = text.index('>', at);
@@ -256,7 +276,7 @@ bool DaeListener::primitive(XmlNodeEvent const& e, DAE_PRIMITIVE kind) {
     } else {
       place(semantic, src, offset);
     }
-    at = text.index("<input", limit);
+    at = tagIn(text, "<input", limit, inputsEnd);
   }
   // Numbers into the mesh: the first primitive naming a source of a kind
   // fills that kind.

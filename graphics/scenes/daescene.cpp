@@ -7,13 +7,14 @@
 // and a corner whose index lies outside its source skips its triangle.
 // Instancing multiplies what a small document makes: the scene arrays ask
 // the page's memory budget before they grow and the walk its time budget.
+#include <climits>
 #include <cmath>
 #include <type_traits>
 
 #include "base/io/wgeometry.h"
 #include "engine/objects/grob/grobgraph.h"
 #include "engine/shell/interp/messages.h"
-#include "engine/shell/interp/pagebudget.h"  // pageMayAllocate
+#include "engine/shell/interp/pagebudget.h"  // pageMayAllocate, pageMemoryLeft
 #include "graphics/scenes/daemodel.h"
 #include "graphics/scenes/scenetransform.h"
 
@@ -88,6 +89,22 @@ bool cornersInside(const NumVector<int>& indices, int k, const NumVector<float>&
 
 }  // namespace
 
+void DaeListener::reserveCorners(GrobDataStruct* target, long long count) {
+  if (count > triangleBudget) count = triangleBudget;
+  NumVector<float>& points = *target->points;
+  NumVector<float>& normals = *target->normals;
+  NumVector<int>& triangles = *target->triangles;
+  const long long corners = 3 * count;
+  if (count <= 0 || points.size() + 3 * corners > INT_MAX) return;
+  // Only what the page's budget leaves room for, asked quietly: the
+  // per-triangle checks of the walk still stop it where it runs out.
+  const long long bytes = corners * static_cast<long long>(6 * sizeof(float) + sizeof(int));
+  if (static_cast<size_t>(bytes) > pageMemoryLeft()) return;
+  points.reserve(points.size() + static_cast<int>(3 * corners));
+  normals.reserve(normals.size() + static_cast<int>(3 * corners));
+  triangles.reserve(triangles.size() + static_cast<int>(corners));
+}
+
 bool DaeListener::instantiateTriangles(const DaeNode&, GVector<WMatrix*>& stack,
                                        const KivMap<KivString, int>& materialOfEffect, GrobDataStruct* target,
                                        const DaeMesh& mesh, const KivString& effectId, KivMap<KivString, int>&,
@@ -105,6 +122,7 @@ bool DaeListener::instantiateTriangles(const DaeNode&, GVector<WMatrix*>& stack,
   const NumVector<int>& ni = set.normalIndices;
   const NumVector<int>& ti = set.texcoordIndices;
   int leaf = -1;
+  reserveCorners(target, pi.size() / 3);
   for (int k = 0; k + 2 < pi.size(); k += 3) {
     if (!inTime()) break;
     if (triangleBudget <= 0) {
