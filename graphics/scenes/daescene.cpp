@@ -87,6 +87,31 @@ bool cornersInside(const NumVector<int>& indices, int k, const NumVector<float>&
   return true;
 }
 
+// How many corners ahead of the one converted the source entries are
+// fetched into the cache.
+constexpr int kPrefetchAhead = 24;
+
+// Asks the cache for the line of p. On x86 an asm statement: GCC 12 drops
+// __builtin_prefetch from the conversion loop below.
+inline void prefetchRead(const float* p) {
+#if defined(__x86_64__) || defined(__i386__)
+  asm volatile("prefetcht0 %0" : : "m"(*p));
+#else
+  __builtin_prefetch(p);
+#endif
+}
+
+// Asks the cache for the entries (three numbers each) of the corners of
+// triangle k of an index list that lie inside source.
+inline void prefetchEntries(const NumVector<float>& source, const NumVector<int>& indices, int k) {
+  const long long entries = source.size() / 3;
+  const float* base = source.data();
+  for (int j = 0; j < 3; j++) {
+    const int i = indices[k + j];
+    if (i >= 0 && i < entries) prefetchRead(base + 3LL * i);
+  }
+}
+
 }  // namespace
 
 void DaeListener::reserveCorners(GrobDataStruct* target, long long count) {
@@ -125,6 +150,12 @@ bool DaeListener::instantiateTriangles(const DaeNode&, GVector<WMatrix*>& stack,
   reserveCorners(target, pi.size() / 3);
   for (int k = 0; k + 2 < pi.size(); k += 3) {
     if (!inTime()) break;
+    // Corners name their sources in any order: the entries of a triangle
+    // a few ahead are fetched while this one is converted.
+    if (k + kPrefetchAhead + 2 < pi.size()) {
+      prefetchEntries(mesh.positions, pi, k + kPrefetchAhead);
+      if (k + kPrefetchAhead + 2 < ni.size()) prefetchEntries(mesh.normals, ni, k + kPrefetchAhead);
+    }
     if (triangleBudget <= 0) {
       if (!budgetWarned) daeWarn(" Warning> The scene holds more triangles than maxSceneTriangles. The rest skipped.\n");
       budgetWarned = true;
