@@ -2,9 +2,13 @@
 // (500,000 vertices, position and normal at offsets 0 and 1) read with
 // read grob by the console (readGrobColladaDae end to end: the opener's
 // load, the parse, the scene walk, the copy into the graphics object)
-// against assimp-utils' `assimp info` on the same file, both run as child
-// processes of one launcher in the same run. Goals: the peer's wall time
-// over ours at least 1, and our peak resident size at most the peer's.
+// against the peers on the same file, all run as child
+// processes of one launcher in the same run. The peer is pycollada as its
+// users run it: Collada(f), then the scene's bound triangle sets walked to
+// their per-corner points and normals (numpy's fancy indexing, the
+// library's own way); assimp-utils' `assimp info` is timed beside it.
+// Goals: pycollada's wall time over ours at least 1, and our peak resident
+// size at most pycollada's.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -19,10 +23,28 @@
 namespace {
 
 constexpr const char* kPeer = "/usr/bin/assimp";
+constexpr const char* kPython = "/usr/bin/python3";
+constexpr const char* kPycollada = "/usr/lib/python3/dist-packages/collada/__init__.py";
 constexpr int kVertices = 500000, kTriangles = 1000000;
 
-std::string home, document, script, console;
-vkbbench::Samples ours, peer;
+std::string home, document, script, walker, console;
+vkbbench::Samples ours, assimp, pycollada;
+
+// pycollada's read and walk; it prints the triangle count so that a run
+// that read nothing shows.
+constexpr const char* kWalker =
+    "import sys\n"
+    "import collada\n"
+    "from collada.triangleset import BoundTriangleSet\n"
+    "d = collada.Collada(sys.argv[1])\n"
+    "n = 0\n"
+    "for g in d.scene.objects('geometry'):\n"
+    "    for p in g.primitives():\n"
+    "        if isinstance(p, BoundTriangleSet):\n"
+    "            corners = p.vertex[p.vertex_index]\n"
+    "            normals = p.normal[p.normal_index]\n"
+    "            n += len(p)\n"
+    "sys.stdout.write('%d\\n' % n)\n";
 
 // Numbers written with three decimals: about 60 MB in all.
 bool writeDocument(const std::string& path) {
@@ -68,6 +90,11 @@ bool prepare() {
   home = folder;
   document = home + "/big.dae";
   script = home + "/read.vek";
+  walker = home + "/walk.py";
+  FILE* w = std::fopen(walker.c_str(), "w");
+  if (!w) return false;
+  std::fputs(kWalker, w);
+  if (std::fclose(w) != 0) return false;
   FILE* s = std::fopen(script.c_str(), "w");
   if (!s) return false;
   std::fprintf(s, "l_info = no\nread grob \"%s\" name=\"g\"\n", document.c_str());
@@ -89,13 +116,17 @@ void time(benchmark::State& st, const std::vector<std::string>& argv, vkbbench::
 void OursReadGrob(benchmark::State& st) { time(st, {console, script}, ours); }
 BENCHMARK(OursReadGrob)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void PeerAssimpInfo(benchmark::State& st) { time(st, {kPeer, "info", document}, peer); }
+void PeerAssimpInfo(benchmark::State& st) { time(st, {kPeer, "info", document}, assimp); }
 BENCHMARK(PeerAssimpInfo)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void PeerPycolladaWalk(benchmark::State& st) { time(st, {kPython, walker, document}, pycollada); }
+BENCHMARK(PeerPycolladaWalk)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   vkbbench::requireData(kPeer, "assimp-utils");
+  vkbbench::requireData(kPycollada, "python3-collada");
   // Before anything grows: the children's peak sizes start from the
   // launcher's.
   if (!vkbbench::startLauncher() || !prepare()) return 1;
@@ -106,14 +137,20 @@ int main(int argc, char** argv) {
               kVertices);
   vkbbench::printSampleHeading(30);
   vkbbench::printSampleRow(30, "ours, read grob (console)", ours);
-  vkbbench::printSampleRow(30, "peer, assimp info", peer);
-  const double wall = vkbbench::median(ours.wall), peerWall = vkbbench::median(peer.wall);
-  const double peak = vkbbench::median(ours.peak), peerPeak = vkbbench::median(peer.peak);
-  if (wall > 0 && peak > 0)
-    std::printf("  peer's wall time over ours %.2f (goal at least 1), our peak over the peer's %.2f (goal at most 1)\n",
-                peerWall / wall, peak / peerPeak);
+  vkbbench::printSampleRow(30, "peer, pycollada read + walk", pycollada);
+  vkbbench::printSampleRow(30, "assimp info", assimp);
+  const double wall = vkbbench::median(ours.wall), peak = vkbbench::median(ours.peak);
+  const double pyWall = vkbbench::median(pycollada.wall), pyPeak = vkbbench::median(pycollada.peak);
+  const double assimpWall = vkbbench::median(assimp.wall), assimpPeak = vkbbench::median(assimp.peak);
+  if (wall > 0 && peak > 0) {
+    std::printf("  pycollada's wall time over ours %.2f (goal at least 1), our peak over pycollada's %.2f (goal at most 1)\n",
+                pyWall / wall, peak / pyPeak);
+    std::printf("  assimp's wall time over ours %.2f, our peak over assimp's %.2f\n", assimpWall / wall,
+                peak / assimpPeak);
+  }
   std::remove(document.c_str());
   std::remove(script.c_str());
+  std::remove(walker.c_str());
   rmdir(home.c_str());
   benchmark::Shutdown();
   return 0;

@@ -3,8 +3,10 @@
 // the document and split in place when the first primitive needs them;
 // index lists are distributed to their inputs by offset.
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "engine/shell/interp/messages.h"
@@ -28,9 +30,21 @@ void forEachToken(const char* s, const char* end, F f) {
 }
 
 // A token's leading number as the document's readers take it (0 when it
-// has none). The token is copied when it ends the text's buffer so that
-// the conversion never reads past it.
+// has none). The common plain decimal is converted by from_chars, which
+// rounds correctly as strtod does; anything else (a sign "+", hex, a
+// number out of range, a NaN, trailing text) goes through strtod, on a copy when
+// the token ends the text's buffer so that it never reads past it.
+inline bool plainStart(const char* w, const char* e) {
+  const char c = *w == '-' && w + 1 < e ? w[1] : *w;
+  return static_cast<unsigned>(c - '0') < 10 || c == '.';
+}
+
 double tokenDouble(const char* w, const char* e) {
+  if (plainStart(w, e)) {
+    double v = 0;
+    const std::from_chars_result r = std::from_chars(w, e, v);
+    if (r.ec == std::errc() && r.ptr == e) return v;
+  }
   char buffer[64];
   const size_t n = static_cast<size_t>(e - w);
   if (n < sizeof buffer) {
@@ -42,9 +56,16 @@ double tokenDouble(const char* w, const char* e) {
 }
 
 // A whole base-10 integer, 0 for anything else (as KivString::toInt).
+// Up to nine plain digits are summed directly; the rest goes through strtol.
 int tokenInt(const char* w, const char* e) {
-  char buffer[32];
   const size_t n = static_cast<size_t>(e - w);
+  if (n <= 9) {
+    int v = 0;
+    const char* c = w;
+    while (c < e && static_cast<unsigned>(*c - '0') < 10) v = 10 * v + (*c++ - '0');
+    if (c == e) return v;
+  }
+  char buffer[32];
   if (n >= sizeof buffer) return 0;
   for (size_t i = 0; i < n; i++) buffer[i] = w[i];
   buffer[n] = 0;
@@ -55,18 +76,36 @@ int tokenInt(const char* w, const char* e) {
   return static_cast<int>(v);
 }
 
+// The first occurrence of the tag text p (it starts with "<") in
+// [from, to) of text, -1 without one. Its "<" is looked for first: number
+// lists hold none, so that long ones are passed at memchr's pace.
+int tagIn(const KivString& text, const char* p, long from, long to) {
+  const long n = text.length();
+  if (from < 0) from = 0;
+  if (to > n) to = n;
+  const size_t m = std::strlen(p);
+  const char* s = text.c_str();
+  for (long at = from; at < to;) {
+    const void* hit = std::memchr(s + at, '<', static_cast<size_t>(to - at));
+    if (!hit) return -1;
+    at = static_cast<const char*>(hit) - s;
+    if (at + static_cast<long>(m) <= n && !std::memcmp(s + at, p, m)) return static_cast<int>(at);
+    at++;
+  }
+  return -1;
+}
+
 // The content of the first <p> (or <p ...>) after from: [*start, *end);
 // false when there is none before limit.
 bool findP(const KivString& text, int from, long limit, int* start, int* end) {
   const int n = text.length();
   const char* s = text.c_str();
-  for (int at = text.index("<p", from); at >= 0; at = text.index("<p", at + 2)) {
-    if (at >= limit) return false;
+  for (int at = tagIn(text, "<p", from, limit); at >= 0; at = tagIn(text, "<p", at + 2, limit)) {
     const char c = at + 2 < n ? s[at + 2] : 0;
     if (c != '>' && c != '/' && !separator(c)) continue;
     const int gt = text.index('>', at);
     if (gt < 0 || s[gt - 1] == '/') return false;
-    const int close = text.index("</p", gt);
+    const int close = tagIn(text, "</p", gt, n);
     if (close < 0) return false;
     *start = gt + 1, *end = close;
     return true;
@@ -131,7 +170,7 @@ bool DaeListener::array(XmlNodeEvent const& e) {
   // start, up to the element's own closing tag.
   ArrayText place;
   const int gt = text.index('>', static_cast<int>(el.start));
-  const int close = gt < 0 ? -1 : text.index((KivString("</") + el.name).c_str(), gt);
+  const int close = gt < 0 ? -1 : tagIn(text, (KivString("</") + el.name).c_str(), gt, text.length());
   if (gt >= 0 && close >= 0) place.start = gt + 1, place.end = close;
   arrays[id] = place;
   sourceArrays[currentSourceId] = id;
@@ -222,7 +261,8 @@ bool DaeListener::primitive(XmlNodeEvent const& e, DAE_PRIMITIVE kind) {
     }
     offsetSources.emplace_back(offset, src);
   };
-  for (int at = text.index("<input", static_cast<int>(el.start) + 1); at >= 0 && static_cast<unsigned long>(at) <= el.end;) {
+  const long inputsEnd = static_cast<long>(el.end) + 1;
+  for (int at = tagIn(text, "<input", static_cast<long>(el.start) + 1, inputsEnd); at >= 0;) {
     int tagEnd = text.index("/>", at);
     if (tagEnd < 0) break;
     const int gt = text.index('>', at);
@@ -236,7 +276,7 @@ bool DaeListener::primitive(XmlNodeEvent const& e, DAE_PRIMITIVE kind) {
     } else {
       place(semantic, src, offset);
     }
-    at = text.index("<input", limit);
+    at = tagIn(text, "<input", limit, inputsEnd);
   }
   // Numbers into the mesh: the first primitive naming a source of a kind
   // fills that kind.
@@ -259,7 +299,24 @@ bool DaeListener::primitive(XmlNodeEvent const& e, DAE_PRIMITIVE kind) {
   }
   int pStart = 0, pEnd = 0;
   if (!offsetTargets.empty() && findP(text, static_cast<int>(el.start), static_cast<long>(el.end), &pStart, &pEnd)) {
-    std::vector<int> lists[4];
+    // The lists receive the indices directly, reserved for the count the
+    // element states when its text can hold that many.
+    NumVector<int>* lists[4] = {nullptr, nullptr, nullptr, nullptr};
+    if (kind == DAE_TRIANGLES) {
+      DaeTriangles& set = mesh.triangleSets.refLast();
+      lists[T_POSITION] = &set.positionIndices;
+      lists[T_NORMAL] = &set.normalIndices;
+      lists[T_TEXCOORD] = &set.texcoordIndices;
+    } else {
+      lists[T_POSITION] = &mesh.lineIndices;
+    }
+    const long long corners = (kind == DAE_TRIANGLES ? 3LL : 2LL) * daeAttribute(el, "count").toInt();
+    const long long fits = (static_cast<long long>(pEnd - pStart) + 1) / 2 / stride + 1;
+    if (corners > 0 && corners <= fits && corners < INT_MAX / 2)
+      for (const auto& ot : offsetTargets) {
+        NumVector<int>& list = *lists[ot.second];
+        list.reserve(list.size() + static_cast<int>(corners));
+      }
     const char* s = text.c_str();
     long long k = 0;
     forEachToken(s + pStart, s + pEnd, [&](const char* w, const char* t) {
@@ -269,22 +326,9 @@ bool DaeListener::primitive(XmlNodeEvent const& e, DAE_PRIMITIVE kind) {
       for (const auto& ot : offsetTargets) {
         if (ot.first != offset) continue;
         if (!read) value = tokenInt(w, t), read = true;
-        lists[ot.second].push_back(value);
+        lists[ot.second]->append(value);
       }
     });
-    const auto store = [](const std::vector<int>& from, NumVector<int>& to) {
-      if (from.empty()) return;
-      to.reserve(to.size() + static_cast<int>(from.size()));
-      for (int v : from) to.append(v);
-    };
-    if (kind == DAE_TRIANGLES) {
-      DaeTriangles& set = mesh.triangleSets.refLast();
-      store(lists[T_POSITION], set.positionIndices);
-      store(lists[T_NORMAL], set.normalIndices);
-      store(lists[T_TEXCOORD], set.texcoordIndices);
-    } else {
-      store(lists[T_POSITION], mesh.lineIndices);
-    }
   }
   daeMoveTo(e, el.end);
   return true;

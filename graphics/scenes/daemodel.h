@@ -187,6 +187,9 @@ public:
   void handleNormals(const NumVector<float>& source, int index, const GVector<WMatrix*>& stack, NumVector<float>& out,
                      int position);
   void handleTexcoords(const NumVector<float>& source, int index, GVector<float>& out, int position);
+  // Room in the target for the corners of count more triangles (within the
+  // triangle budget), taken only when the page's memory budget has it.
+  void reserveCorners(GrobDataStruct* target, long long count);
 
   float unitMeter = 1.0f;
   KivMap<KivString, DaeEffect> effects;

@@ -7,13 +7,14 @@
 // and a corner whose index lies outside its source skips its triangle.
 // Instancing multiplies what a small document makes: the scene arrays ask
 // the page's memory budget before they grow and the walk its time budget.
+#include <climits>
 #include <cmath>
 #include <type_traits>
 
 #include "base/io/wgeometry.h"
 #include "engine/objects/grob/grobgraph.h"
 #include "engine/shell/interp/messages.h"
-#include "engine/shell/interp/pagebudget.h"  // pageMayAllocate
+#include "engine/shell/interp/pagebudget.h"  // pageMayAllocate, pageMemoryLeft
 #include "graphics/scenes/daemodel.h"
 #include "graphics/scenes/scenetransform.h"
 
@@ -86,7 +87,48 @@ bool cornersInside(const NumVector<int>& indices, int k, const NumVector<float>&
   return true;
 }
 
+// How many corners ahead of the one converted the source entries are
+// fetched into the cache.
+constexpr int kPrefetchAhead = 24;
+
+// Asks the cache for the line of p. On x86 an asm statement: GCC 12 drops
+// __builtin_prefetch from the conversion loop below.
+inline void prefetchRead(const float* p) {
+#if defined(__x86_64__) || defined(__i386__)
+  asm volatile("prefetcht0 %0" : : "m"(*p));
+#else
+  __builtin_prefetch(p);
+#endif
+}
+
+// Asks the cache for the entries (three numbers each) of the corners of
+// triangle k of an index list that lie inside source.
+inline void prefetchEntries(const NumVector<float>& source, const NumVector<int>& indices, int k) {
+  const long long entries = source.size() / 3;
+  const float* base = source.data();
+  for (int j = 0; j < 3; j++) {
+    const int i = indices[k + j];
+    if (i >= 0 && i < entries) prefetchRead(base + 3LL * i);
+  }
+}
+
 }  // namespace
+
+void DaeListener::reserveCorners(GrobDataStruct* target, long long count) {
+  if (count > triangleBudget) count = triangleBudget;
+  NumVector<float>& points = *target->points;
+  NumVector<float>& normals = *target->normals;
+  NumVector<int>& triangles = *target->triangles;
+  const long long corners = 3 * count;
+  if (count <= 0 || points.size() + 3 * corners > INT_MAX) return;
+  // Only what the page's budget leaves room for, asked quietly: the
+  // per-triangle checks of the walk still stop it where it runs out.
+  const long long bytes = corners * static_cast<long long>(6 * sizeof(float) + sizeof(int));
+  if (static_cast<size_t>(bytes) > pageMemoryLeft()) return;
+  points.reserve(points.size() + static_cast<int>(3 * corners));
+  normals.reserve(normals.size() + static_cast<int>(3 * corners));
+  triangles.reserve(triangles.size() + static_cast<int>(corners));
+}
 
 bool DaeListener::instantiateTriangles(const DaeNode&, GVector<WMatrix*>& stack,
                                        const KivMap<KivString, int>& materialOfEffect, GrobDataStruct* target,
@@ -105,8 +147,15 @@ bool DaeListener::instantiateTriangles(const DaeNode&, GVector<WMatrix*>& stack,
   const NumVector<int>& ni = set.normalIndices;
   const NumVector<int>& ti = set.texcoordIndices;
   int leaf = -1;
+  reserveCorners(target, pi.size() / 3);
   for (int k = 0; k + 2 < pi.size(); k += 3) {
     if (!inTime()) break;
+    // Corners name their sources in any order: the entries of a triangle
+    // a few ahead are fetched while this one is converted.
+    if (k + kPrefetchAhead + 2 < pi.size()) {
+      prefetchEntries(mesh.positions, pi, k + kPrefetchAhead);
+      if (k + kPrefetchAhead + 2 < ni.size()) prefetchEntries(mesh.normals, ni, k + kPrefetchAhead);
+    }
     if (triangleBudget <= 0) {
       if (!budgetWarned) daeWarn(" Warning> The scene holds more triangles than maxSceneTriangles. The rest skipped.\n");
       budgetWarned = true;

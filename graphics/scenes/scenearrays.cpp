@@ -1,8 +1,10 @@
-// putSceneArrays: the scene readers' arrays into a graphics object.
+// putSceneArrays and moveSceneArrays: the scene readers' arrays into a
+// graphics object.
 #include "graphics/scenes/scenearrays.h"
 
 #include <climits>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/objects/grob/grob.h"
 #include "engine/shell/interp/scratch.h"
@@ -17,11 +19,14 @@ T* block(bool scratch, long long n) {
   return scratch ? static_cast<T*>(banew(static_cast<size_t>(n) * sizeof(T))) : NNEW(T, n);
 }
 
-}  // namespace scenearrays
+// Drops v when the caller gave it up (a non-const vector).
+template <typename V>
+void release(V& v) {
+  if constexpr (!std::is_const<V>::value) v = V();
+}
 
-bool putSceneArrays(S_VAGROB* grob, bool scratch, const GVector<float>& points, const GVector<float>& normals,
-                    const GVector<int>& triangles, bool normalsAlways) {
-  using scenearrays::block;
+template <typename F>
+bool put(S_VAGROB* grob, bool scratch, F& points, F& normals, const GVector<int>& triangles, bool normalsAlways) {
   if (!grob) return false;
   const long long count = points.size() / 3;
   const long long ntr = triangles.size() / 3;
@@ -33,6 +38,7 @@ bool putSceneArrays(S_VAGROB* grob, bool scratch, const GVector<float>& points, 
     if (!p || sh->noMemory) return false;
     std::memcpy(p, points.data(), sizeof(float) * 3 * count);
     grob->points = p;
+    release(points);
     if (normalsAlways || !normals.isEmpty()) {
       float* n = block<float>(scratch, 3 * count);
       if (!n) return false;
@@ -42,6 +48,7 @@ bool putSceneArrays(S_VAGROB* grob, bool scratch, const GVector<float>& points, 
       grob->norm = n;
     }
   }
+  release(normals);
   grob->ntr = static_cast<int>(ntr);
   if (ntr > 0) {
     int* t = block<int>(scratch, 3 * ntr);
@@ -50,4 +57,16 @@ bool putSceneArrays(S_VAGROB* grob, bool scratch, const GVector<float>& points, 
     grob->tr = t;
   }
   return true;
+}
+
+}  // namespace scenearrays
+
+bool putSceneArrays(S_VAGROB* grob, bool scratch, const GVector<float>& points, const GVector<float>& normals,
+                    const GVector<int>& triangles, bool normalsAlways) {
+  return scenearrays::put(grob, scratch, points, normals, triangles, normalsAlways);
+}
+
+bool moveSceneArrays(S_VAGROB* grob, bool scratch, GVector<float>& points, GVector<float>& normals,
+                     const GVector<int>& triangles, bool normalsAlways) {
+  return scenearrays::put(grob, scratch, points, normals, triangles, normalsAlways);
 }

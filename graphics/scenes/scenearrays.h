@@ -13,5 +13,10 @@ struct S_VAGROB;
 // False when a count does not fit or memory runs out.
 bool putSceneArrays(S_VAGROB* grob, bool scratch, const GVector<float>& points, const GVector<float>& normals,
                     const GVector<int>& triangles, bool normalsAlways);
+// The same, the points and then the normals released as soon as each is
+// copied (the triangles stay: they tell what was read), so that the copy
+// never holds both sets whole at once.
+bool moveSceneArrays(S_VAGROB* grob, bool scratch, GVector<float>& points, GVector<float>& normals,
+                     const GVector<int>& triangles, bool normalsAlways);
 
 #endif

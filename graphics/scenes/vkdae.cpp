@@ -193,15 +193,19 @@ bool readImageFromZip(const ZipReader& zip, const KivMap<KivString, KivString>& 
   return vkdae::imageFromBytes(member, bytes, image);
 }
 
-bool ExpertCOLLADA::readGrobColladaBuffer(const ArgType& arg) {
+bool ExpertCOLLADA::readGrobColladaBuffer(ArgType& arg) {
   grob = arg.grob;
   flag = arg.flag;
-  XmlReader reader(arg.content);
   DaeListener listener;
   listener.triangleBudget = triangleBudget;
-  reader.listener = &listener;
   if (arg.content.index("</COLLADA") < 0) cutShort = true;
-  const bool parsed = reader.traverse(KivString("<"), 0, XmlReader::npos);
+  bool parsed = false;
+  {
+    XmlReader reader(arg.content);
+    reader.listener = &listener;
+    parsed = reader.traverse(KivString("<"), 0, XmlReader::npos);
+  }
+  arg.content = KivString();
   skippedPrimitives |= listener.skippedPrimitives;
   if (!parsed) return false;
   GrobMtlLib* library = demandMtllib(grob, flag);
@@ -287,7 +291,7 @@ KivString ExpertCOLLADA::whyNoTriangles() const {
 }
 
 bool ExpertCOLLADA::fillGrobData() {
-  return putSceneArrays(grob, flag, points, normals, triangles, true);
+  return moveSceneArrays(grob, flag, points, normals, triangles, true);
 }
 
 namespace vkdae {
@@ -315,7 +319,9 @@ bool readGrobColladaDae(bool flag, S_VAGROB* grob, const KivString& path) {
   arg.flag = flag;
   arg.grob = grob;
   arg.zipPath = "";
+  // The driver holds the only copy of the text, which it drops once parsed.
   arg.content = text;
+  text = KivString();
   arg.docPath = path;
   arg.textures = "";
   const bool ok = driver.readGrobColladaBuffer(arg) && driver.fillGrobData();
@@ -412,8 +418,9 @@ bool readGrobColladaKmz(bool flag, S_VAGROB* grob, const KivString& path) {
   for (size_t i = 0; i < documents.size(); i++) {
     const vkdae::ModelPlace& p = places[i];
     vkdae::Placement::set(p.scale[0], p.scale[1], p.scale[2], p.offset[0], p.offset[1], p.offset[2]);
+    const long long length = documents[i].content.length();
     if (!driver.readGrobColladaBuffer(documents[i])) return vkdae::closeProgress(progress), false;
-    RDotsProgressEx::globalPosition += documents[i].content.length();
+    RDotsProgressEx::globalPosition += length;
   }
   vkdae::closeProgress(progress);
   if (!driver.fillGrobData()) return false;

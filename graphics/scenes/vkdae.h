@@ -31,10 +31,12 @@ public:
 
   // One document: parsed, its effects made materials, its scene walked.
   // False when the parse stopped (the handler said why) or the graphics
-  // object's library or hierarchy could not be made.
-  bool readGrobColladaBuffer(const ArgType& arg);
-  // The collected points, normals and triangles into the graphics object;
-  // false after an allocation failure (reported).
+  // object's library or hierarchy could not be made. The text of arg is
+  // released once parsed: the walk reads only the records made of it.
+  bool readGrobColladaBuffer(ArgType& arg);
+  // The collected points, normals and triangles into the graphics object,
+  // each released once copied; false after an allocation failure
+  // (reported).
   bool fillGrobData();
 
   NumVector<float> points;

@@ -1,5 +1,8 @@
 // The COLLADA geometry handlers: number arrays, vertices, triangle sets and
 // the distribution of index lists to their inputs by offset.
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -83,6 +86,42 @@ TEST_F(DaeGeometryTest, IndicesByOffset) {
     EXPECT_EQ(values(t.texcoordIndices), c.texcoord) << c.name;
     EXPECT_EQ(values(m.positions), (std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0})) << c.name;
   }
+}
+
+// Numbers and indices in every spelling the conversion takes: each reads
+// as strtod (as a float) and as a whole strtol number (0 otherwise) read it.
+TEST_F(DaeGeometryTest, NumberAndIndexSpellings) {
+  const std::vector<std::string> numbers = {"1.5",   "+1.5",   "-0",     "-.25",  ".5",      "7",
+                                            "1e3",   "1E-3",   "0x10",   "1.5e",  "2.5abc",  "1e400",
+                                            "-1e400", "4.9e-324", "3.4028235e38", "0.1", "-123.456", "inf",
+                                            "nan",   "abc",    "1.00000001788139343"};
+  struct Case {
+    const char* text;
+    int value;
+  } indices[] = {{"0", 0},  {"+1", 1},     {"002", 2},        {"-0", 0},          {"1x", 0}, {"-3", -3},
+                 {"999999999", 999999999}, {"2147483647", 2147483647}, {"2147483648", 0}, {"99999999999999999999", 0}};
+  std::string array, list;
+  for (const std::string& n : numbers) array += n + " ";
+  for (const Case& c : indices) list += std::string(c.text) + " ";
+  list += "0 0";  // complete the last triangle
+  const std::string text =
+      doc("<library_geometries><geometry id=\"g\"><mesh><source id=\"pos\"><float_array id=\"pos-a\">" + array +
+          "</float_array></source><vertices id=\"v\"><input semantic=\"POSITION\" source=\"#pos\"/></vertices>"
+          "<triangles count=\"4\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><p>" +
+          list + "</p></triangles></mesh></geometry></library_geometries>");
+  DaeListener l;
+  ASSERT_TRUE(parse(l, text)) << said;
+  const DaeMesh& m = l.meshes[KivString("g")];
+  const std::vector<float> read = values(m.positions);
+  ASSERT_EQ(read.size(), numbers.size());
+  for (size_t i = 0; i < numbers.size(); i++) {
+    const float want = static_cast<float>(std::strtod(numbers[i].c_str(), nullptr));
+    EXPECT_EQ(std::memcmp(&read[i], &want, sizeof want), 0) << numbers[i] << ": " << read[i] << " for " << want;
+  }
+  ASSERT_EQ(m.triangleSets.size(), 1);
+  const std::vector<int> got = values(m.triangleSets[0].positionIndices);
+  ASSERT_EQ(got.size(), std::size(indices) + 2);
+  for (size_t i = 0; i < std::size(indices); i++) EXPECT_EQ(got[i], indices[i].value) << indices[i].text;
 }
 
 TEST_F(DaeGeometryTest, SetsOfOneMeshAndTheirSources) {
