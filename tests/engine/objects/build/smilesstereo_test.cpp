@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -78,6 +79,24 @@ char sides(const S_AT* x, const S_AT* y, const S_AT* a, const S_AT* b) {
   return dot(u, w) < 0 ? 't' : 'c';
 }
 
+// Whether the hydrogen of centre c lies on the side of its other
+// neighbours (the pyramid inverted): every reader counting the hydrogen
+// then reads the mirror centre.
+bool hydrogenFolded(const S_AT* c) {
+  const S_AT* h = nullptr;
+  P heavy{0, 0, 0};
+  for (S_AT** n = c->nb; n && *n; n++) {
+    if ((*n)->name[0] == 'h') {
+      h = *n;
+      continue;
+    }
+    const P d = minus(at(*n), at(c));
+    const double l = std::sqrt(dot(d, d));
+    heavy = {heavy.x + d.x / l, heavy.y + d.y / l, heavy.z + d.z / l};
+  }
+  return h && dot(minus(at(h), at(c)), heavy) > 0;
+}
+
 // What the peer reads in each text: HEAVY CHARGE RINGS CANONICAL
 // RESONANCE, or "none".
 std::vector<std::vector<std::string>> peerRead(const std::string& home, const std::vector<std::string>& texts) {
@@ -133,7 +152,9 @@ protected:
 };
 
 // Every centre and double bond of the table comes out of build smiles as
-// the peer has it, read from the coordinates.
+// the peer has it, read from the coordinates; no hydrogen of a centre is
+// left among its other neighbours (a mend once carried the heavy atoms of
+// a ring centre through and left its hydrogen behind).
 TEST_F(SmilesStereoTest, CoordinatesGiveTheStereoOfTheText) {
   const auto rows = readTable("stereo_builds.tsv");
   ASSERT_GT(rows.size(), 300u);
@@ -155,6 +176,10 @@ TEST_F(SmilesStereoTest, CoordinatesGiveTheStereoOfTheText) {
       if (s != c[last + 1]) {
         wrongCentres++;
         ADD_FAILURE() << row[0] << " " << row[1] << ": centre " << i << " built " << s;
+      }
+      if (hydrogenFolded(atoms[static_cast<size_t>(i)])) {
+        wrongCentres++;
+        ADD_FAILURE() << row[0] << " " << row[1] << ": the hydrogen of centre " << i << " lies among its neighbours";
       }
     }
     for (const std::string& b : items(row[4])) {
@@ -190,7 +215,6 @@ const std::map<std::string, const char*> kSmilesMisses = {
     {"NCI 122", "no sulfur centres"},
     {"NCI 256", "no phosphorus centres"},
     {"NCI 416", "no phosphorus centres"},
-    {"NCI 611", "two like centres of a ring (cis and trans) without CIP labels of their own"},
 };
 
 TEST_F(SmilesStereoTest, WrittenSmilesReadBackToTheText) {
