@@ -431,3 +431,42 @@ TEST(Depiction, ChainsAndSubstituentsAreNotFolded) {
 }
 
 }  // namespace depiction_test
+
+namespace depiction_test {
+
+// The angular methyls of a steroid (testosterone: atom 0 on C13, atom 15
+// on C10) stand outside the ring system, on the outer bisector of their
+// fusion atom: no ring bond less than 60 degrees away, one opposite, and
+// no ring centre within a bond.
+TEST(Depiction, AngularMethylsOfSteroidsPointOutward) {
+  GVector<RingsPattern> templates = templatesOf(testsource::sourceDir() + "/data/depict_template.sdf");
+  for (GVector<RingsPattern>* t : {static_cast<GVector<RingsPattern>*>(nullptr), &templates}) {
+    const Chemical c = laidOut("CC12CCC3C(CCC4=CC(=O)CCC34C)C1CCC2O", t);
+    ASSERT_FALSE(c.isNull());
+    for (const int methyl : {0, 15}) {
+      const S_KIV_AT& m = c->atom(methyl);
+      ASSERT_EQ(1, m.nNbr);
+      const int centre = c->atomIndex(m.nbr[0]);
+      const S_KIV_AT& x = c->atom(centre);
+      double least = 180, most = 0;
+      for (int k = 0; k < x.nNbr; ++k) {
+        const int other = c->atomIndex(x.nbr[k]);
+        if (other == methyl) continue;
+        const double a = angleAt(c.data(), centre, methyl, other);
+        least = std::min(least, a);
+        most = std::max(most, a);
+      }
+      EXPECT_GE(least, 59.0) << "methyl " << methyl;
+      EXPECT_GE(most, 170.0) << "methyl " << methyl;
+      // Into a ring, it would stand near that ring's centre.
+      for (int r = 0; r < c->rings.size(); ++r) {
+        double cx = 0, cy = 0;
+        for (int k = 0; k < c->rings[r].size(); ++k) cx += c->atom(c->rings[r][k]).x, cy += c->atom(c->rings[r][k]).y;
+        cx /= c->rings[r].size(), cy /= c->rings[r].size();
+        EXPECT_GT(std::hypot(m.x - cx, m.y - cy), L) << "methyl " << methyl << " in ring " << r;
+      }
+    }
+  }
+}
+
+}  // namespace depiction_test
