@@ -386,15 +386,14 @@ bool closeAtoms(const ChemicalData* c) {
 const char* const kFoldedLayouts[] = {
     // The bridged bicycle (quinuclidine) is drawn collapsed.
     "COc1ccccc1\\C=N\\OC2CN3CCC2CC3",
-    // A ring atom between two crowded substituents.
-    "Nc1nc(N)c(CCCN(Cc2ccc(NC(CCC(=O)O)C(=O)O)cc2)c3ccc(c(F)c3[N+](=O)[O-])[N+](=O)[O-])c(O)n1",
 };
 
 // No atom of the ChEMBL molecules of rdkit-data (the sample of 100) is
 // drawn with a chain or exocyclic bond folded under 90 degrees onto a
 // neighbouring bond (the leaves of a chain atom once took no account of
 // the atom the chain hangs from: benzoic acid had its OH 60 degrees off
-// the ring bond); the counts of folded and crowded drawings are printed.
+// the ring bond; a ring's leaf swung 60 degrees away from a clash folded
+// onto a ring bond); the counts of folded and crowded drawings are printed.
 TEST(Depiction, ChainsAndSubstituentsAreNotFolded) {
   const Chemical acid = laidOut("OC(=O)c1ccccc1");
   EXPECT_NEAR(angleAt(acid.data(), 1, 0, 3), 120, 0.5);
