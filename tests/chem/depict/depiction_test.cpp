@@ -382,11 +382,11 @@ bool closeAtoms(const ChemicalData* c) {
   return false;
 }
 
-// Molecules of the ChEMBL sample the layout still folds, with the reason.
-const char* const kFoldedLayouts[] = {
-    // The bridged bicycle (quinuclidine) is drawn collapsed.
-    "COc1ccccc1\\C=N\\OC2CN3CCC2CC3",
-};
+// Molecules of the ChEMBL sample the layout still folds, with the reason
+// (none now: a template's exit bond takes the middle of the widest gap at
+// its base, so the bridged bicycle of quinuclidine no longer folds its
+// substituent onto a cage bond).
+const std::vector<const char*> kFoldedLayouts = {};
 
 // No atom of the ChEMBL molecules of rdkit-data (the sample of 100) is
 // drawn with a chain or exocyclic bond folded under 90 degrees onto a
