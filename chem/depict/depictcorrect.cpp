@@ -92,8 +92,10 @@ void Depictor::post_placing(std::vector<MolFragment*>& list) {
     double bx = at(f->baseAtom).x, by = at(f->baseAtom).y;
     bool aroundRing = f->type == FRAG_ATOM && f->parent &&
                       (f->parent->type == FRAG_RING || f->parent->type == FRAG_RING_SYSTEM);
-    int trials = aroundRing ? 6 : 72;
-    double step = aroundRing ? kPi / 3 : kPi / 36;
+    // A leaf on a ring swings at most 30 degrees either way: further, it
+    // would fold onto a ring bond (under 90 degrees from it).
+    int trials = aroundRing ? 7 : 72;
+    double step = aroundRing ? kPi / 18 : kPi / 36;
     f->mpoint(c);
     double remembered = angleOf(f->centerX - bx, f->centerY - by);
     for (int t = 0; t < trials; ++t) {

@@ -243,13 +243,16 @@ int Depictor::preliminary_placing(MolFragment* root) {
 // ---- clash score
 
 int Depictor::check_atom(int atom, const MolFragment* g) const {
-  const double close = 0.3 * bondLength();
+  const double close = 0.3 * bondLength(), near = 0.5 * bondLength();
   const S_KIV_AT& a = c.atom(atom);
   int s = 0;
   auto test = [&](int b) {
     if (b == atom) return;
     double dx = c.atom(b).x - a.x, dy = c.atom(b).y - a.y;
-    if (dx * dx + dy * dy < close * close) s += 300;
+    const double d2 = dx * dx + dy * dy;
+    // Atoms that nearly touch read as one: a small cost, below a crossing.
+    if (d2 < close * close) s += 300;
+    else if (d2 < near * near) s += 10;
   };
   for (int b : g->atoms) test(b);
   for (const FragmentSatellite& sat : g->satellites) test(sat.atom);

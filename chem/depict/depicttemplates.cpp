@@ -153,6 +153,27 @@ void Depictor::place_sly_rings(int base, MolFragment* f) {
   }
   ringSystemExtension(placed, placedBy, atoms, f->rings);
   translate_group(f, bx - at(base).x, by - at(base).y);
+  // The bond the template hangs from takes the middle of the widest gap
+  // between the base's bonds in the template, as a ring's exit bond does:
+  // the template as drawn may leave it folded onto one of them.
+  int from = -1;
+  std::vector<double> dirs;
+  for (int k = 0; k < nbrCount(base); ++k) {
+    const int n = nbrAt(base, k);
+    if (f->holds(n)) dirs.push_back(angleFrom(at(base), at(n)));
+    else if (at(n).flags & kPlaced) from = n;
+  }
+  if (from < 0 || dirs.empty()) return;
+  std::sort(dirs.begin(), dirs.end());
+  double widest = -1, middle = 0;
+  for (size_t k = 0; k < dirs.size(); ++k) {
+    const double next = k + 1 < dirs.size() ? dirs[k + 1] : dirs[0] + kTwoPi;
+    if (next - dirs[k] > widest) {
+      widest = next - dirs[k];
+      middle = dirs[k] + widest / 2;
+    }
+  }
+  rotate_group(f, bx, by, angleFrom(at(base), at(from)) - middle, 0);
 }
 
 }  // namespace depict

@@ -9,6 +9,7 @@
 // up atom lift atoms out of the plane for the time of one volume.
 #include <algorithm>  // for std::stable_sort
 #include <cmath>
+#include <vector>
 
 #include "chem/model/cipranks.h"
 
@@ -21,6 +22,9 @@ const double kFlat3D = 0.01;
 const float kWedgeZ = 0.3f;
 const float kUpZ = 0.1f;
 const double kPi = 3.14159265358979323846;
+
+// Elements whose three- or four-connected atoms keep their shape.
+const int kP = 15, kAs = 33, kSe = 34;
 
 bool isRGroup(const S_KIV_AT& a) {
   return (a.element() >= EL_R1 && a.element() <= EL_R19) || a.common.rgroupNum != 0;
@@ -60,6 +64,109 @@ void storeParity(ChemicalData& c, S_KIV_AT& a, S_CHI_NEI* t, int nNeighbours, bo
   a.smilesChirality = 0;
 }
 
+// Two neighbours of one chalcogen element bonded to nothing else (the
+// oxygens of P(=O)[O-] or S(=O)OH): a charge or a hydrogen moves between
+// them, so they are one group, whatever bonds were drawn.
+bool sharedTerminals(const S_KIV_AT& a) {
+  for (int i = 0; i < a.nNbr; ++i)
+    for (int k = i + 1; k < a.nNbr; ++k) {
+      const S_KIV_AT& x = *a.nbr[i];
+      const S_KIV_AT& y = *a.nbr[k];
+      const int e = x.element();
+      if (e != y.element() || (e != EL_O && e != EL_S && e != kSe)) continue;
+      if (int(x.nNbr) - int(x.nHNbr) == 1 && int(y.nNbr) - int(y.nHNbr) == 1) return true;
+    }
+  return false;
+}
+
+// A centre of phosphorus, arsenic, sulfur or selenium without hydrogen:
+// its lone pair or the bond to its oxygen keeps the shape, whatever the
+// hybridisation and the double bonds say.
+bool heteroCentre(const S_KIV_AT* a) {
+  const int e = a->element(), n = a->nNbr;
+  if (a->H(true) > 0 || sharedTerminals(*a)) return false;
+  // Phosphines, arsines and their four-connected oxides, esters and amides.
+  if (e == kP || e == kAs) return n == 3 || n == 4;
+  if (e != EL_S && e != kSe) return false;
+  // Sulfoxides and their kin (one double bond), sulfonium ions.
+  if (n != 3) return false;
+  int doubles = 0;
+  for (int k = 0; k < n; ++k) doubles += a->nbrType(k) == BT_DOUBLE;
+  return doubles == 1 || (doubles == 0 && a->common.charge == 12);
+}
+
+// The shape of a possible centre, whatever the ranks of its neighbours.
+bool centreShape(const S_KIV_AT* a) {
+  const int n = a->nNbr;
+  if (n != 3 && n != 4) return false;
+  return heteroCentre(a) || (a->H(false) + n >= 4 && a->H(true) <= 1 && a->hyb == 3);
+}
+
+int heavyDegree(const S_KIV_AT& a) { return int(a.nNbr) - int(a.nHNbr); }
+
+// What the ties among a centre's neighbours leave of it in 3D, where the
+// coordinates hold a configuration the ranks cannot name.
+enum TieKind : char {
+  TK_NONE = 0,
+  // Tied only by the ranks: one of each pair has more heavy neighbours (the
+  // terminal oxygen of a P=O against a bridging one, whose far side counts
+  // for a double bond's second entry).
+  TK_RANKS,
+  // One pair of ring neighbours alike (a ring atom of cis- or
+  // trans-1,4-dimethylcyclohexane, a ring fusion, a bridgehead): a centre
+  // when another such atom shares a ring with it.
+  TK_RING,
+  // Only pairs of ring neighbours alike, more than one (a spiro atom): no
+  // centre itself, the partner of one.
+  TK_PARTNER,
+};
+
+TieKind tieKind(const S_KIV_AT& a, unsigned mask) {
+  int pairs = 0, unequal = 0, ring = 0;
+  for (int i = 0; i < a.nNbr; ++i)
+    for (int k = i + 1; k < a.nNbr; ++k) {
+      const S_KIV_AT& x = *a.nbr[i];
+      const S_KIV_AT& y = *a.nbr[k];
+      if (x.cipRank != y.cipRank || (mask && (!(x.flags & mask) || !(y.flags & mask)))) continue;
+      ++pairs;
+      if (heavyDegree(x) != heavyDegree(y)) ++unequal;
+      else if ((a.nbrFlags(i) & 8) && (a.nbrFlags(k) & 8)) ++ring;
+    }
+  if (pairs == 0) return TK_NONE;
+  const int real = pairs - unequal;
+  if (real == 0) return TK_RANKS;
+  if (real != ring) return TK_NONE;
+  return real == 1 ? TK_RING : TK_PARTNER;
+}
+
+// The atoms of a 3D chemical that are centres though their neighbours'
+// ranks tie (they get a parity, no label); empty when none is.
+std::vector<char> tiedCentres(const ChemicalData& c, unsigned mask, unsigned selection) {
+  const int n = c.nAtoms();
+  std::vector<char> kind(size_t(n), TK_NONE);
+  bool any = false;
+  for (int i = 0; i < n; ++i) {
+    const S_KIV_AT& a = c.atom(i);
+    if ((selection && !(a.flags & selection)) || (mask && !(a.flags & mask)) || !centreShape(&a)) continue;
+    kind[size_t(i)] = tieKind(a, mask);
+    any = any || kind[size_t(i)] != TK_NONE;
+  }
+  if (!any) return {};
+  std::vector<KivBitSet> rings(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i)
+    if (kind[size_t(i)] == TK_RING || kind[size_t(i)] == TK_PARTNER) c.at_ringmember(i, rings[size_t(i)]);
+  std::vector<char> out(size_t(n), 0);
+  for (int i = 0; i < n; ++i) {
+    if (kind[size_t(i)] == TK_RANKS) out[size_t(i)] = 1;
+    if (kind[size_t(i)] != TK_RING) continue;
+    for (int k = 0; k < n && !out[size_t(i)]; ++k)
+      if (k != i && (kind[size_t(k)] == TK_RING || kind[size_t(k)] == TK_PARTNER) &&
+          (rings[size_t(i)] & rings[size_t(k)]).weight() > 0)
+        out[size_t(i)] = 1;
+  }
+  return out;
+}
+
 }  // namespace chirality_cpp
 
 void vec_product(const double* a, const double* b, double* out) {
@@ -95,8 +202,7 @@ S_KIV_AT* find_up_atom(int n, S_CHI_NEI* t) {
 
 bool ChemicalData::maybeChiral(const S_KIV_AT* a) const {
   int n = a->nNbr;
-  if (n != 3 && n != 4) return false;
-  if (a->H(false) + n < 4 || a->H(true) > 1 || a->hyb != 3) return false;
+  if (!chirality_cpp::centreShape(a)) return false;
   if (a->flags & AT_STEREO_GIVEN) return true;
   for (int i = 0; i < n; ++i)
     for (int k = i + 1; k < n; ++k)
@@ -120,6 +226,7 @@ int ChemicalData::labelRankedCentres(Array<int>* centres, Array<int>* undefined,
     if (b.stereo == BS_WEDGE || b.stereo == BS_HASH) atom(b.atomA).flags |= AT_STEREO_GIVEN;
   }
   bool is3D = dim() == 3;
+  const std::vector<char> byGeometry = is3D ? tiedCentres(*this, mask, selection) : std::vector<char>();
   GVector<int> open;  // undefined centres
   int nDefined = 0, nUndefined = 0;
   for (int i = 0; i < n; ++i) {
@@ -128,14 +235,17 @@ int ChemicalData::labelRankedCentres(Array<int>* centres, Array<int>* undefined,
     a.flags &= ~kLabels;
     a.parity = 0;
     if (mask && !(a.flags & mask)) continue;
+    // The double bonds of a sulfoxide or a phosphine oxide leave its shape.
+    const bool hetero = heteroCentre(&a);
     bool plain = true;
     for (int k = 0; k < a.nNbr && plain; ++k)
-      plain = a.nbrType(k) == BT_SINGLE && !isRGroup(*a.nbr[k]);
-    if (!plain || !maybeChiral(&a)) continue;
+      plain = (hetero || a.nbrType(k) == BT_SINGLE) && !isRGroup(*a.nbr[k]);
+    const bool geometric = !byGeometry.empty() && byGeometry[size_t(i)];
+    if (!plain || !(geometric || maybeChiral(&a))) continue;
     S_CHI_NEI t[CIP_MAX_NEIGHBOURS];
     int m = mk_nei_list(&a, t, mask);
     if (m < 3) continue;
-    bool tied = false;
+    bool tied = geometric;
     if (a.flags & AT_STEREO_GIVEN)
       for (int k = 0; k + 1 < m; ++k) tied = tied || t[k].atom->cipRank == t[k + 1].atom->cipRank;
     if (centres) centres->append(i);
@@ -151,6 +261,11 @@ int ChemicalData::labelRankedCentres(Array<int>* centres, Array<int>* undefined,
     storeParity(*this, a, t, m, is3D);
     if (!is3D)
       for (int k = 0; k < 4; ++k) t[k].atom->z = 0;
+    // A flat centre of tied neighbours holds no configuration at all.
+    if (geometric && a.parity == AP_EITHER) {
+      a.parity = AP_NONE;
+      continue;
+    }
     if ((a.flags & kLabels) == kLabels) {
       open.append(i);
       ++nUndefined;

@@ -48,6 +48,36 @@ GVector<ct_bond_t> sortedBonds(ChemicalData& c, Keep keep) {
   return out;
 }
 
+// Rings from this size on take a trans double bond without strain (the
+// smallest stable trans-cycloalkene has eight atoms).
+const int kStereoRing = 8;
+
+// The atoms of the smallest perceived ring through the bond, 0 when no
+// ring holds it.
+int smallestRingOf(const ChemicalData& c, const S_BO& b) {
+  int best = 0;
+  for (int r = 0; r < c.rings.size(); ++r) {
+    const GVector<uint16_t>& ring = c.rings[r];
+    const int n = ring.size();
+    for (int p = 0; p < n; ++p) {
+      const int x = ring[p], y = ring[(p + 1) % n];
+      if ((x == b.atomA && y == b.atomB) || (x == b.atomB && y == b.atomA)) {
+        if (best == 0 || n < best) best = n;
+        break;
+      }
+    }
+  }
+  return best;
+}
+
+// A ring double bond whose configuration 3D coordinates hold: its ring is
+// large enough for either.
+bool largeRingBond(const ChemicalData& c, const S_BO& b) {
+  if (b.inRing == 0 || c.dim() != 3 || (b.flags & BO_AROMATIC)) return false;
+  const int size = smallestRingOf(c, b);
+  return size >= kStereoRing;
+}
+
 bool bondsValid(const ChemicalData& c) {
   for (int k = 0; k < c.nBonds(); ++k)
     if (c.bond(k).atomA >= c.nAtoms() || c.bond(k).atomB >= c.nAtoms()) return false;
@@ -316,13 +346,19 @@ void ChemicalData::assignCisTrans() {
   if (dim() == 0 || nAtoms() == 0 || nBonds() == 0 || !cistrans_cpp::bondsValid(*this)) return;
   for (int k = 0; k < nBonds(); ++k) bond(k).flags &= ~(cistrans_cpp::kDirs | cistrans_cpp::kConf);
   // Only chain double bonds can pass checkCisTrans, and the others are
-  // passed over before it: they need no place in the order.
-  GVector<ct_bond_t> recs = cistrans_cpp::sortedBonds(
-      *this, [](const S_BO& b) { return b.type == BT_DOUBLE && b.inRing == 0 && b.stereo != BS_CIS_TRANS_UNDEFINED; });
+  // passed over before it: they need no place in the order. In 3D the
+  // double bonds of large rings are read from the coordinates too.
+  GVector<ct_bond_t> recs = cistrans_cpp::sortedBonds(*this, [this](const S_BO& b) {
+    return b.type == BT_DOUBLE && b.stereo != BS_CIS_TRANS_UNDEFINED &&
+           (b.inRing == 0 || cistrans_cpp::largeRingBond(*this, b));
+  });
   for (int k = 0; k < recs.size(); ++k) {
     S_BO* b = recs[k].bond;
     S_KIV_AT *r1 = nullptr, *r2 = nullptr;
-    if (b->stereo == BS_CIS_TRANS_UNDEFINED || !checkCisTrans(b, &r1, &r2)) continue;
+    if (b->stereo == BS_CIS_TRANS_UNDEFINED) continue;
+    const bool known = b->inRing == 0 ? checkCisTrans(b, &r1, &r2)
+                                      : checkCisTrans(&atom(b->atomA), &atom(b->atomB), &r1, &r2);
+    if (!known) continue;
     calcCisTransFromCoord(&atom(b->atomA), &atom(b->atomB), r1, r2, true, false);
   }
 }

@@ -231,7 +231,48 @@ int orderSign(const S_AT* centre, const std::vector<S_AT*>& order) {
   return sign(dot(p[1] - p[0], cross(p[2] - p[0], p[3] - p[0])));
 }
 
-bool centreRight(const StereoCentre& c) { return orderSign(c.atom, c.order) == (c.mark == 1 ? -1 : 1); }
+namespace smilesstereo {
+
+// The hydrogen of a centre with three other neighbours, or null.
+S_AT* centreHydrogen(const StereoCentre& c) {
+  S_AT* h = nullptr;
+  for (S_AT* n : c.order) {
+    if (!n) return nullptr;
+    if (n->name[0] == 'h') h = n;
+  }
+  return c.order.size() == 4 ? h : nullptr;
+}
+
+// Whether the hydrogen of a centre lies on the side of its three other
+// neighbours: the heavy atoms give the asked chirality, the four points
+// together the other one. The minimiser leaves such a pyramid inverted
+// when a mend has carried the heavy atoms through and the hydrogen stayed
+// behind; every reader that counts the hydrogen sees the mirror centre.
+bool hydrogenFolded(const StereoCentre& c) {
+  if (!centreHydrogen(c)) return false;
+  V3 p[4];
+  for (int i = 0; i < 4; i++) p[i] = at(c.order[static_cast<size_t>(i)]);
+  const int all = sign(dot(p[1] - p[0], cross(p[2] - p[0], p[3] - p[0])));
+  return all != orderSign(c.atom, c.order);
+}
+
+// Puts the hydrogen of a centre opposite its three other neighbours, at
+// its present distance.
+void unfoldHydrogen(const StereoCentre& c) {
+  S_AT* h = centreHydrogen(c);
+  const V3 x = at(c.atom);
+  V3 away;
+  for (S_AT* n : c.order)
+    if (n != h) away = away + (-1.0) * unit(at(n) - x);
+  const V3 d = at(h) - x;
+  put(h, x + std::sqrt(dot(d, d)) * unit(away));
+}
+
+}  // namespace smilesstereo
+
+bool centreRight(const StereoCentre& c) {
+  return orderSign(c.atom, c.order) == (c.mark == 1 ? -1 : 1) && !smilesstereo::hydrogenFolded(c);
+}
 
 bool bondRight(const StereoBond& b) {
   using namespace smilesstereo;
@@ -284,7 +325,10 @@ int mendStereo(S_OB* ob, const StereoAsked& asked, bool mirror, bool rigid) {
   }
   for (const StereoBond& b : asked.bonds)
     if (!bondRight(b) && mendBond(b, rigid)) n++;
-  for (const StereoCentre& c : asked.centres)
-    if (!centreRight(c) && mendCentre(c, rigid)) n++;
+  for (const StereoCentre& c : asked.centres) {
+    if (centreRight(c)) continue;
+    if (orderSign(c.atom, c.order) == (c.mark == 1 ? -1 : 1)) unfoldHydrogen(c), n++;
+    else if (mendCentre(c, rigid)) n++;
+  }
   return n;
 }

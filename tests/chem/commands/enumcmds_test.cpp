@@ -254,15 +254,13 @@ TEST_F(EnumCmdTest, StereoisomerCountsOfThePeer) {
   // Our counts where the rules differ: only centres are set, not open
   // double bonds (the oxime); every one of the 2^c assignments is kept,
   // also when equivalent centres make two of them one molecule (the peer
-  // keeps 3 of 4); a sulfoxide sulphur, three neighbours and no
-  // hydrogen, is no centre by our candidate test.
+  // keeps 3 of 4). A sulfoxide sulphur is a centre for both.
   const std::map<std::string, int> ours = {
       {"ON=C(CC1=CC=CC=C1)[CH](C#N)C2=CC=CC=C2", 2},
       {"CCCC[CH](CC)CN(C[CH](CC)CCCC)N=O", 4},
       {"C[CH](O)C1=CC=C(OC2=CC=C(C=C2)[CH](C)O)C=C1", 4},
       {"N[CH](CCCCCC[CH](N)C(O)=O)C(O)=O", 4},
       {"CC(=O)C[CH](SCCSCCS[CH](CC(C)=O)C1=CC=CC=C1)C2=CC=CC=C2", 4},
-      {"CCN1C2=C(C=CC=C2)[S](=O)C3=C1C=CC(=C3)[N+]([O-])=O", 1},
   };
   std::string lines;
   for (const std::string& s : smiles) lines += s + "\n";

@@ -393,19 +393,18 @@ bool closeAtoms(const ChemicalData* c) {
   return false;
 }
 
-// Molecules of the ChEMBL sample the layout still folds, with the reason.
-const char* const kFoldedLayouts[] = {
-    // The bridged bicycle (quinuclidine) is drawn collapsed.
-    "COc1ccccc1\\C=N\\OC2CN3CCC2CC3",
-    // A ring atom between two crowded substituents.
-    "Nc1nc(N)c(CCCN(Cc2ccc(NC(CCC(=O)O)C(=O)O)cc2)c3ccc(c(F)c3[N+](=O)[O-])[N+](=O)[O-])c(O)n1",
-};
+// Molecules of the ChEMBL sample the layout still folds, with the reason
+// (none now: a template's exit bond takes the middle of the widest gap at
+// its base, so the bridged bicycle of quinuclidine no longer folds its
+// substituent onto a cage bond).
+const std::vector<const char*> kFoldedLayouts = {};
 
 // No atom of the ChEMBL molecules of rdkit-data (the sample of 100) is
 // drawn with a chain or exocyclic bond folded under 90 degrees onto a
 // neighbouring bond (the leaves of a chain atom once took no account of
 // the atom the chain hangs from: benzoic acid had its OH 60 degrees off
-// the ring bond); the counts of folded and crowded drawings are printed.
+// the ring bond; a ring's leaf swung 60 degrees away from a clash folded
+// onto a ring bond); the counts of folded and crowded drawings are printed.
 TEST(Depiction, ChainsAndSubstituentsAreNotFolded) {
   const Chemical acid = laidOut("OC(=O)c1ccccc1");
   EXPECT_NEAR(angleAt(acid.data(), 1, 0, 3), 120, 0.5);
@@ -439,6 +438,45 @@ TEST(Depiction, ChainsAndSubstituentsAreNotFolded) {
   std::printf("ChEMBL layouts: %d molecules, %d with a folded bond angle, %d crowded, %d with atoms closer than "
               "half a bond\n",
               molecules, folded, crowdedOnes, close);
+}
+
+}  // namespace depiction_test
+
+namespace depiction_test {
+
+// The angular methyls of a steroid (testosterone: atom 0 on C13, atom 15
+// on C10) stand outside the ring system, on the outer bisector of their
+// fusion atom: no ring bond less than 60 degrees away, one opposite, and
+// no ring centre within a bond.
+TEST(Depiction, AngularMethylsOfSteroidsPointOutward) {
+  GVector<RingsPattern> templates = templatesOf(testsource::sourceDir() + "/data/depict_template.sdf");
+  for (GVector<RingsPattern>* t : {static_cast<GVector<RingsPattern>*>(nullptr), &templates}) {
+    const Chemical c = laidOut("CC12CCC3C(CCC4=CC(=O)CCC34C)C1CCC2O", t);
+    ASSERT_FALSE(c.isNull());
+    for (const int methyl : {0, 15}) {
+      const S_KIV_AT& m = c->atom(methyl);
+      ASSERT_EQ(1, m.nNbr);
+      const int centre = c->atomIndex(m.nbr[0]);
+      const S_KIV_AT& x = c->atom(centre);
+      double least = 180, most = 0;
+      for (int k = 0; k < x.nNbr; ++k) {
+        const int other = c->atomIndex(x.nbr[k]);
+        if (other == methyl) continue;
+        const double a = angleAt(c.data(), centre, methyl, other);
+        least = std::min(least, a);
+        most = std::max(most, a);
+      }
+      EXPECT_GE(least, 59.0) << "methyl " << methyl;
+      EXPECT_GE(most, 170.0) << "methyl " << methyl;
+      // Into a ring, it would stand near that ring's centre.
+      for (int r = 0; r < c->rings.size(); ++r) {
+        double cx = 0, cy = 0;
+        for (int k = 0; k < c->rings[r].size(); ++k) cx += c->atom(c->rings[r][k]).x, cy += c->atom(c->rings[r][k]).y;
+        cx /= c->rings[r].size(), cy /= c->rings[r].size();
+        EXPECT_GT(std::hypot(m.x - cx, m.y - cy), L) << "methyl " << methyl << " in ring " << r;
+      }
+    }
+  }
 }
 
 }  // namespace depiction_test

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -78,6 +79,24 @@ char sides(const S_AT* x, const S_AT* y, const S_AT* a, const S_AT* b) {
   return dot(u, w) < 0 ? 't' : 'c';
 }
 
+// Whether the hydrogen of centre c lies on the side of its other
+// neighbours (the pyramid inverted): every reader counting the hydrogen
+// then reads the mirror centre.
+bool hydrogenFolded(const S_AT* c) {
+  const S_AT* h = nullptr;
+  P heavy{0, 0, 0};
+  for (S_AT** n = c->nb; n && *n; n++) {
+    if ((*n)->name[0] == 'h') {
+      h = *n;
+      continue;
+    }
+    const P d = minus(at(*n), at(c));
+    const double l = std::sqrt(dot(d, d));
+    heavy = {heavy.x + d.x / l, heavy.y + d.y / l, heavy.z + d.z / l};
+  }
+  return h && dot(minus(at(h), at(c)), heavy) > 0;
+}
+
 // What the peer reads in each text: HEAVY CHARGE RINGS CANONICAL
 // RESONANCE, or "none".
 std::vector<std::vector<std::string>> peerRead(const std::string& home, const std::vector<std::string>& texts) {
@@ -133,7 +152,9 @@ protected:
 };
 
 // Every centre and double bond of the table comes out of build smiles as
-// the peer has it, read from the coordinates.
+// the peer has it, read from the coordinates; no hydrogen of a centre is
+// left among its other neighbours (a mend once carried the heavy atoms of
+// a ring centre through and left its hydrogen behind).
 TEST_F(SmilesStereoTest, CoordinatesGiveTheStereoOfTheText) {
   const auto rows = readTable("stereo_builds.tsv");
   ASSERT_GT(rows.size(), 300u);
@@ -155,6 +176,10 @@ TEST_F(SmilesStereoTest, CoordinatesGiveTheStereoOfTheText) {
       if (s != c[last + 1]) {
         wrongCentres++;
         ADD_FAILURE() << row[0] << " " << row[1] << ": centre " << i << " built " << s;
+      }
+      if (hydrogenFolded(atoms[static_cast<size_t>(i)])) {
+        wrongCentres++;
+        ADD_FAILURE() << row[0] << " " << row[1] << ": the hydrogen of centre " << i << " lies among its neighbours";
       }
     }
     for (const std::string& b : items(row[4])) {
@@ -178,20 +203,10 @@ TEST_F(SmilesStereoTest, CoordinatesGiveTheStereoOfTheText) {
 // The written SMILES of each built object read back in the peer to the
 // text's canonical isomeric SMILES. Smiles(...) reads the stereo from the
 // coordinates again: kSmilesMisses names the molecules whose stereo it
-// does not perceive yet, with the reason.
-const std::map<std::string, const char*> kSmilesMisses = {
-    {"two closures at the centre", "ring-fusion centres without CIP labels of their own"},
-    {"bridgehead", "ring-fusion centres without CIP labels of their own"},
-    {"sulfoxide", "no sulfur centres"},
-    {"sulfoxide first", "no sulfur centres"},
-    {"trans ring of ten", "no ring double bonds"},
-    {"ring double bond, marks at closures", "no ring double bonds"},
-    {"CHEMBL3628313", "no ring double bonds"},
-    {"NCI 122", "no sulfur centres"},
-    {"NCI 256", "no phosphorus centres"},
-    {"NCI 416", "no phosphorus centres"},
-    {"NCI 611", "two like centres of a ring (cis and trans) without CIP labels of their own"},
-};
+// does not perceive yet, with the reason (none now: sulfur and phosphorus
+// centres, ring fusions, paired ring centres and the double bonds of large
+// rings are read from the coordinates too).
+const std::map<std::string, const char*> kSmilesMisses = {};
 
 TEST_F(SmilesStereoTest, WrittenSmilesReadBackToTheText) {
   const auto rows = readTable("stereo_builds.tsv");
@@ -219,6 +234,57 @@ TEST_F(SmilesStereoTest, WrittenSmilesReadBackToTheText) {
     }
   }
   std::printf("written stereo: %zu molecules, Smiles() misses %d known\n", rows.size(), misses);
+}
+
+// What the coordinates of a built object tell Smiles(...) beyond the
+// centres of four ranked neighbours, read back by the peer to the text's
+// canonical SMILES; whether the text gets centre marks and double-bond
+// marks at all.
+TEST_F(SmilesStereoTest, CoordinatesTellCentresOfTiedRanksAndRingBonds) {
+  struct Case {
+    const char* text;
+    bool centres, bonds;
+  };
+  const Case cases[] = {
+      // Ring atoms of like ring neighbours are centres in pairs: cis and
+      // trans, a ring fusion, the two sides of a spiro atom (itself none).
+      {"C[C@H]1CC[C@@H](C)CC1", true, false},
+      {"C[C@H]1CC[C@H](C)CC1", true, false},
+      {"C[C@@H]1CC[C@H]2CCCC[C@@H]2C1", true, false},
+      {"C[C@H]1CC[C@@]2(CC1)CC[C@H](C)CC2", true, false},
+      // Alone, or against a carbon of two like methyls, or three like
+      // bridges, no such atom is one.
+      {"CC1CCCCC1", false, false},
+      {"CC1(C)CCC(C)CC1", false, false},
+      {"C1CC2CCC1CC2", false, false},
+      // Phosphines and sulfonium ions; phosphates whose two end oxygens
+      // share a charge or a hydrogen are none.
+      {"C[P@](CC)c1ccccc1", true, false},
+      {"C[S@+](CC)c1ccccc1", true, false},
+      {"CCOP(=O)([O-])OC", false, false},
+      {"CCOP(=O)(O)OC", false, false},
+      // A ring of eight holds a double bond's configuration, one of seven
+      // none.
+      {"C1=C\\CCCCCC/1", false, true},
+      {"C1=CCCCCC1", false, false},
+  };
+  std::vector<std::string> texts, written;
+  for (const Case& k : cases) {
+    S_OB* ob = build(k.text);
+    ASSERT_NE(ob, nullptr) << k.text << ": " << reported;
+    texts.push_back(k.text);
+    written.push_back(text("Smiles(a_st.)"));
+    dtObject(ob, KF_simple);
+  }
+  const auto asked = peerRead(home, texts), back = peerRead(home, written);
+  for (size_t i = 0; i < texts.size(); i++) {
+    const Case& k = cases[i];
+    ASSERT_GE(asked[i].size(), 4u) << k.text;
+    ASSERT_GE(back[i].size(), 4u) << k.text << " written " << written[i];
+    EXPECT_EQ(back[i][3], asked[i][3]) << k.text << " written " << written[i];
+    EXPECT_EQ(written[i].find('@') != std::string::npos, k.centres) << k.text << " written " << written[i];
+    EXPECT_EQ(written[i].find_first_of("/\\") != std::string::npos, k.bonds) << k.text << " written " << written[i];
+  }
 }
 
 // Texts the writers do not give right yet, by the molecule and the writer
