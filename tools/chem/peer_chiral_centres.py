@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Prints, for every record of an SD file, how many tetrahedral centres the
-comparison peer (python3-rdkit) labels from the record's 3D coordinates,
-by its classic CIP rules (pseudo-asymmetric ring positions such as the
-cis/trans carbons of a 1,4-disubstituted cyclohexane are not counted):
+comparison peer (python3-rdkit) finds from the record's 3D coordinates,
+by its current stereo perception (the cis/trans carbons of a
+1,4-disubstituted cyclohexane count, as stereocentres that a SMILES
+keeps; its classic CIP rules leave them out):
 
     record number (from 1) <tab> centres
 
@@ -24,7 +25,7 @@ def main():
         n = 0
         if mol is not None:
             Chem.AssignStereochemistryFrom3D(mol)
-            n = len(Chem.FindMolChiralCenters(mol, includeUnassigned=True, useLegacyImplementation=True))
+            n = len(Chem.FindMolChiralCenters(mol, includeUnassigned=True, useLegacyImplementation=False))
         print("%d\t%d" % (k, n))
 
 

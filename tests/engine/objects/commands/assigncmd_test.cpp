@@ -233,9 +233,9 @@ TEST_F(ChiralTableTest, MarksOfTheChemicalsFromTheirCoordinates) {
 // set chiral on a chemical column: every row, the listed rows (numbers
 // outside the table skipped), or cleared with off.
 TEST_F(ChiralTableTest, SetChiralOnAChemicalColumn) {
-  // The peer labels 12 centres in the file, 3 and 1 of them in records 42
+  // The peer finds 18 centres in the file, 3 and 1 of them in records 42
   // and 43 (checked record by record above).
-  const std::string all = reset(12), two = reset(4);
+  const std::string all = reset(18), two = reset(4);
   ASSERT_NE(csvTable("n", "a,b\n1,x\n2,y\n"), nullptr);
   const testscript::Script scripts[] = {
       {"set chiral t.mol\n", all.c_str(), nullptr},
