@@ -48,6 +48,7 @@
 #include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
+#include "bench/seqdata.h"
 #include "engine/sequence/align/aligncodes.h"
 #include "engine/sequence/align/alignprofiles.h"
 #include "engine/sequence/align/seqalign.h"
@@ -77,21 +78,6 @@ double cpuSeconds() {
   timespec t;
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return t.tv_sec + t.tv_nsec * 1e-9;
-}
-
-// The residues of every SQ block of the Swiss-Prot file, in order.
-std::string readSwiss(const char* path) {
-  std::ifstream in(path);
-  std::string line, out;
-  bool inSequence = false;
-  while (std::getline(in, line)) {
-    if (line.compare(0, 2, "SQ") == 0) inSequence = true;
-    else if (line.compare(0, 2, "//") == 0) inSequence = false;
-    else if (inSequence)
-      for (char c : line)
-        if (c >= 'A' && c <= 'Z') out += c;
-  }
-  return out;
 }
 
 // EBLOSUM62 as a 27 x 27 matrix of residue codes; letters the file lacks
@@ -460,7 +446,7 @@ void needleLines(const vkbbench::RatioReporter& rep) {
 bool prepare() {
   vkbbench::requireData(kSwiss, "emboss-test");
   vkbbench::requireData(kBlosum, "emboss-data");
-  residues = readSwiss(kSwiss);
+  residues = vkbbench::readSwiss(kSwiss);
   if (residues.size() < 24000 || !readBlosum(kBlosum)) return false;
   peerMatrix = parasail_matrix_from_file(kBlosum);
   if (!peerMatrix) return false;
