@@ -43,22 +43,11 @@ std::string home, console, peer;
 // '*', B and Z (the reader makes B and Z from D, N and E, Q), the upper
 // triangle one row a line with the row's letter last, divided by 1.
 bool writeMatrix(const std::string& path) {
-  std::ifstream in(kBlosum);
-  std::string line;
   std::vector<char> columns;
   std::map<char, std::map<char, int>> score;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream ls(line);
-    if (columns.empty()) {
-      char c;
-      while (ls >> c) columns.push_back(c);
-      continue;
-    }
-    char r;
-    ls >> r;
+  vkbbench::readMatrixRows(kBlosum, columns, [&](char r, std::istringstream& ls) {
     for (char c : columns) ls >> score[r][c];
-  }
+  });
   std::vector<char> letters;
   for (char c : columns)
     if (c != '*' && c != 'B' && c != 'Z') letters.push_back(c);

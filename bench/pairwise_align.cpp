@@ -83,25 +83,14 @@ double cpuSeconds() {
 // EBLOSUM62 as a 27 x 27 matrix of residue codes; letters the file lacks
 // (J, O, U) score as X.
 bool readBlosum(const char* path) {
-  std::ifstream in(path);
-  std::string line;
   std::vector<char> columns;
   float values[27][27] = {};
   bool seen[27] = {};
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream ls(line);
-    if (columns.empty()) {
-      char c;
-      while (ls >> c) columns.push_back(c);
-      continue;
-    }
-    char r;
-    ls >> r;
+  vkbbench::readMatrixRows(path, columns, [&](char r, std::istringstream& ls) {
     int row = residueCode(static_cast<unsigned char>(r));
     for (char c : columns) ls >> values[row][residueCode(static_cast<unsigned char>(c))];
     seen[row] = true;
-  }
+  });
   if (columns.size() < 20) return false;
   for (int i = 0; i < 27; i++) {
     for (int j = 0; j < 27; j++) matrixValues[i][j] = values[seen[i] ? i : 23][seen[j] ? j : 23];

@@ -1,10 +1,13 @@
 // The sequence data the alignment benchmarks read: the residues of a
-// Swiss-Prot file.
+// Swiss-Prot file and the rows of an EMBOSS scoring matrix file
+// (EBLOSUM62 of emboss-data).
 #ifndef VKB_BENCH_SEQDATA_H
 #define VKB_BENCH_SEQDATA_H
 
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace vkbbench {
 
@@ -21,6 +24,28 @@ inline std::string readSwiss(const char* path) {
         if (c >= 'A' && c <= 'Z') out += c;
   }
   return out;
+}
+
+// Reads a scoring matrix file: its first line that is neither blank nor a
+// comment gives the column letters (into columns), and every later one is
+// a row, handed to row(letter, rest) with its letter read off and the
+// scores left in the stream, one per column.
+template <class Row>
+void readMatrixRows(const char* path, std::vector<char>& columns, Row row) {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream ls(line);
+    if (columns.empty()) {
+      char c;
+      while (ls >> c) columns.push_back(c);
+      continue;
+    }
+    char r;
+    ls >> r;
+    row(r, ls);
+  }
 }
 
 }  // namespace vkbbench
