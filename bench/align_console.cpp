@@ -29,6 +29,7 @@
 
 #include "bench/benchdata.h"
 #include "bench/childruns.h"
+#include "bench/seqdata.h"
 
 namespace {
 
@@ -38,41 +39,15 @@ const int kPairs = 1000, kShort = 300, kLong = 3000, kRounds = 15;
 
 std::string home, console, peer;
 
-// The residues of every SQ block of the Swiss-Prot file, in order.
-std::string readSwiss(const char* path) {
-  std::ifstream in(path);
-  std::string line, out;
-  bool inSequence = false;
-  while (std::getline(in, line)) {
-    if (line.compare(0, 2, "SQ") == 0) inSequence = true;
-    else if (line.compare(0, 2, "//") == 0) inSequence = false;
-    else if (inSequence)
-      for (char c : line)
-        if (c >= 'A' && c <= 'Z') out += c;
-  }
-  return out;
-}
-
 // EBLOSUM62 in the console's matrix format: the ruler of its letters but
 // '*', B and Z (the reader makes B and Z from D, N and E, Q), the upper
 // triangle one row a line with the row's letter last, divided by 1.
 bool writeMatrix(const std::string& path) {
-  std::ifstream in(kBlosum);
-  std::string line;
   std::vector<char> columns;
   std::map<char, std::map<char, int>> score;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream ls(line);
-    if (columns.empty()) {
-      char c;
-      while (ls >> c) columns.push_back(c);
-      continue;
-    }
-    char r;
-    ls >> r;
+  vkbbench::readMatrixRows(kBlosum, columns, [&](char r, std::istringstream& ls) {
     for (char c : columns) ls >> score[r][c];
-  }
+  });
   std::vector<char> letters;
   for (char c : columns)
     if (c != '*' && c != 'B' && c != 'Z') letters.push_back(c);
@@ -114,7 +89,7 @@ bool prepare() {
   char folder[] = "/tmp/bench_align_consoleXXXXXX";
   if (!mkdtemp(folder)) return false;
   home = folder;
-  const std::string residues = readSwiss(kSwiss);
+  const std::string residues = vkbbench::readSwiss(kSwiss);
   if (residues.size() < 24000 || !writeMatrix(home + "/blosum62.cmp")) return false;
   const int span = static_cast<int>(residues.size()) - kShort;
   std::vector<std::pair<std::string, std::string>> shortPairs;

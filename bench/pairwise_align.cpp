@@ -48,6 +48,7 @@
 #include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
+#include "bench/seqdata.h"
 #include "engine/sequence/align/aligncodes.h"
 #include "engine/sequence/align/alignprofiles.h"
 #include "engine/sequence/align/seqalign.h"
@@ -79,43 +80,17 @@ double cpuSeconds() {
   return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
-// The residues of every SQ block of the Swiss-Prot file, in order.
-std::string readSwiss(const char* path) {
-  std::ifstream in(path);
-  std::string line, out;
-  bool inSequence = false;
-  while (std::getline(in, line)) {
-    if (line.compare(0, 2, "SQ") == 0) inSequence = true;
-    else if (line.compare(0, 2, "//") == 0) inSequence = false;
-    else if (inSequence)
-      for (char c : line)
-        if (c >= 'A' && c <= 'Z') out += c;
-  }
-  return out;
-}
-
 // EBLOSUM62 as a 27 x 27 matrix of residue codes; letters the file lacks
 // (J, O, U) score as X.
 bool readBlosum(const char* path) {
-  std::ifstream in(path);
-  std::string line;
   std::vector<char> columns;
   float values[27][27] = {};
   bool seen[27] = {};
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream ls(line);
-    if (columns.empty()) {
-      char c;
-      while (ls >> c) columns.push_back(c);
-      continue;
-    }
-    char r;
-    ls >> r;
+  vkbbench::readMatrixRows(path, columns, [&](char r, std::istringstream& ls) {
     int row = residueCode(static_cast<unsigned char>(r));
     for (char c : columns) ls >> values[row][residueCode(static_cast<unsigned char>(c))];
     seen[row] = true;
-  }
+  });
   if (columns.size() < 20) return false;
   for (int i = 0; i < 27; i++) {
     for (int j = 0; j < 27; j++) matrixValues[i][j] = values[seen[i] ? i : 23][seen[j] ? j : 23];
@@ -460,7 +435,7 @@ void needleLines(const vkbbench::RatioReporter& rep) {
 bool prepare() {
   vkbbench::requireData(kSwiss, "emboss-test");
   vkbbench::requireData(kBlosum, "emboss-data");
-  residues = readSwiss(kSwiss);
+  residues = vkbbench::readSwiss(kSwiss);
   if (residues.size() < 24000 || !readBlosum(kBlosum)) return false;
   peerMatrix = parasail_matrix_from_file(kBlosum);
   if (!peerMatrix) return false;

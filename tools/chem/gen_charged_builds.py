@@ -24,12 +24,13 @@ import os
 import sys
 
 try:
-    from rdkit import Chem, RDLogger
+    from rdkit import Chem
 except ImportError:
     print("gen_charged_builds.py: python3-rdkit missing (scripts/setup installs it)", file=sys.stderr)
     sys.exit(77)
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import committed_table  # noqa: E402
 import peer_smiles  # noqa: E402
 
 # Groups whose charge the builder shares over their atoms, and charged
@@ -120,23 +121,5 @@ def text():
     return "\n".join(lines) + "\n"
 
 
-def main(argv):
-    RDLogger.DisableLog("rdApp.*")
-    check = len(argv) > 1 and argv[1] == "--check"
-    args = argv[2:] if check else argv[1:]
-    if len(args) != 1:
-        sys.exit(__doc__)
-    now = text()
-    if not check:
-        with open(args[0], "w") as f:
-            f.write(now)
-        return 0
-    with open(args[0]) as f:
-        if f.read() != now:
-            print(args[0] + " differs from what the library writes")
-            return 1
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(committed_table.main(sys.argv, __doc__, text))

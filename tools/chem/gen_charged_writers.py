@@ -20,12 +20,13 @@ import os
 import sys
 
 try:
-    from rdkit import RDLogger
+    import rdkit  # noqa: F401 (only whether it is installed)
 except ImportError:
     print("gen_charged_writers.py: python3-rdkit missing (scripts/setup installs it)", file=sys.stderr)
     sys.exit(77)
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import committed_table  # noqa: E402
 import gen_charged_builds  # noqa: E402
 import peer_smiles  # noqa: E402
 
@@ -55,23 +56,5 @@ def text():
     return "\n".join([head] + rows()) + "\n"
 
 
-def main(argv):
-    RDLogger.DisableLog("rdApp.*")
-    check = len(argv) > 1 and argv[1] == "--check"
-    args = argv[2:] if check else argv[1:]
-    if len(args) != 1:
-        sys.exit(__doc__)
-    now = text()
-    if not check:
-        with open(args[0], "w") as f:
-            f.write(now)
-        return 0
-    with open(args[0]) as f:
-        if f.read() != now:
-            print(args[0] + " differs from what the library writes")
-            return 1
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(committed_table.main(sys.argv, __doc__, text))

@@ -33,12 +33,15 @@ import os
 import sys
 
 try:
-    from rdkit import Chem, RDLogger
+    from rdkit import Chem
     from rdkit.Chem import AllChem
     from rdkit.Chem.EnumerateStereoisomers import EnumerateStereoisomers, StereoEnumerationOptions
 except ImportError:
     print("gen_stereo_builds.py: python3-rdkit missing (scripts/setup installs it)", file=sys.stderr)
     sys.exit(77)
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import committed_table  # noqa: E402
 
 CHEMBL = "/usr/share/RDKit/Contrib/NIBRSubstructureFilters/examples/chembl24_structs_randomtestSample_100.csv"
 NCI = "/usr/share/RDKit/Data/NCI/first_5K.smi"
@@ -213,23 +216,5 @@ def text():
     return "\n".join([head] + rows()) + "\n"
 
 
-def main(argv):
-    RDLogger.DisableLog("rdApp.*")
-    check = len(argv) > 1 and argv[1] == "--check"
-    args = argv[2:] if check else argv[1:]
-    if len(args) != 1:
-        sys.exit(__doc__)
-    now = text()
-    if not check:
-        with open(args[0], "w") as f:
-            f.write(now)
-        return 0
-    with open(args[0]) as f:
-        if f.read() != now:
-            print(args[0] + " differs from what the library writes")
-            return 1
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(committed_table.main(sys.argv, __doc__, text))
