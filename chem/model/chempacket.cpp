@@ -611,7 +611,12 @@ void uncountRing(ChemicalData& c, int size) {
 bool readRingSection(In& in, ChemicalData& c, bool small, const Maps& m) {
   long n = int16_t(in.u16());
   if (!in.room(n, 1)) return false;
-  if (n > 0) c.rings = GVector<GVector<uint16_t>>();
+  // The list is sized once: growing it ring by ring reallocated and
+  // copied it on every few rings of each row a search decodes.
+  if (n > 0) {
+    c.rings = GVector<GVector<uint16_t>>();
+    c.rings.reserve(int(n));
+  }
   for (long k = 0; k < n; ++k) {
     unsigned size = in.u8();
     if (!in.room(long(size), small ? 1 : 2)) return false;
