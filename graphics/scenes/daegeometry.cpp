@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/pagebudget.h"  // pageMayAllocate
 #include "graphics/scenes/daemodel.h"
 
 namespace {
@@ -202,12 +203,19 @@ namespace {
 
 enum Target { T_NONE = 0, T_POSITION = 1, T_NORMAL = 2, T_TEXCOORD = 3 };
 
-// The numbers of an array into out, each converted once.
-void fillNumbers(const KivString& text, const DaeListener::ArrayText& place, NumVector<float>& out) {
-  if (place.end <= place.start || place.end > text.length()) return;
+// Numbers of a list text take at most one per two of its bytes: what a
+// page's import asks of its memory budget before it reads them.
+size_t mostNumbers(long bytes) { return bytes > 0 ? static_cast<size_t>(bytes) / 2 + 1 : 0; }
+
+// The numbers of an array into out, each converted once; false when the
+// page's memory budget refused them (its message printed).
+bool fillNumbers(const KivString& text, const DaeListener::ArrayText& place, NumVector<float>& out) {
+  if (place.end <= place.start || place.end > text.length()) return true;
+  if (!pageMayAllocate(mostNumbers(place.end - place.start) * sizeof(float))) return false;
   const char* s = text.c_str();
   forEachToken(s + place.start, s + place.end,
                [&](const char* w, const char* t) { out.append(static_cast<float>(tokenDouble(w, t))); });
+  return true;
 }
 
 }  // namespace
@@ -285,11 +293,12 @@ bool DaeListener::primitive(XmlNodeEvent const& e, DAE_PRIMITIVE kind) {
     auto array = sourceArrays.find(src);
     if (array == sourceArrays.end()) return;
     auto numbers = arrays.find(*array);
-    if (numbers != arrays.end()) fillNumbers(text, *numbers, out);
+    if (numbers != arrays.end() && !fillNumbers(text, *numbers, out)) stopped = true;
   };
   fill(positionSource, mesh.positions);
   fill(normalSource, mesh.normals);
   fill(texcoordSource, mesh.texcoords);
+  if (stopped || !inTime()) return false;
   // Per offset the targets of its sources, in the order they were read.
   const long long stride = static_cast<long long>(highest) + 1;
   std::vector<std::pair<int, int>> offsetTargets;  // offset, target
@@ -317,6 +326,11 @@ bool DaeListener::primitive(XmlNodeEvent const& e, DAE_PRIMITIVE kind) {
         NumVector<int>& list = *lists[ot.second];
         list.reserve(list.size() + static_cast<int>(corners));
       }
+    // Every list of the primitive may take each of its numbers.
+    if (!pageMayAllocate(mostNumbers(pEnd - pStart) * sizeof(int) * offsetTargets.size())) {
+      stopped = true;
+      return false;
+    }
     const char* s = text.c_str();
     long long k = 0;
     forEachToken(s + pStart, s + pEnd, [&](const char* w, const char* t) {

@@ -258,6 +258,41 @@ TEST_F(VkDaeTest, PageInputReadsOnlyReceivedTextures) {
   pageRemovePrivateDir();
 }
 
+// A page's document whose number lists would take more than the page's
+// memory budget is refused before they are read, and leaves no object; the
+// same document reads for the local user.
+TEST_F(VkDaeTest, PageInputListsKeepTheMemoryBudget) {
+  std::string numbers, indices;
+  for (int i = 0; i < 150000; ++i) numbers += "0.5 1.5 2.5 ";
+  for (int i = 0; i < 150000; ++i) indices += std::to_string(i) + " ";
+  const std::string doc =
+      "<?xml version=\"1.0\"?>\n<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">"
+      "<library_geometries><geometry id=\"m\"><mesh><source id=\"p\"><float_array id=\"pa\" count=\"450000\">" +
+      numbers +
+      "</float_array><technique_common><accessor source=\"#pa\" count=\"150000\" stride=\"3\"><param name=\"X\" "
+      "type=\"float\"/><param name=\"Y\" type=\"float\"/><param name=\"Z\" type=\"float\"/></accessor>"
+      "</technique_common></source><vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>"
+      "<triangles count=\"50000\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><p>" +
+      indices +
+      "</p></triangles></mesh></geometry></library_geometries><library_visual_scenes><visual_scene id=\"s\"><node "
+      "id=\"n\"><instance_geometry url=\"#m\"/></node></visual_scene></library_visual_scenes><scene>"
+      "<instance_visual_scene url=\"#s\"/></scene></COLLADA>\n";
+  const std::string path = put("big.dae", doc);
+  run(("read grob \"" + path + "\" name=\"gl\"\n").c_str());
+  ASSERT_NE(grobNamed("gl"), nullptr) << reported;
+  run("delete gl\nPAGE.memoryBudgetMb = 2\n");
+  ASSERT_EQ(pageMakePrivateDir(), 1);
+  pageAddReceivedFile(path.c_str());
+  reported.clear();
+  run(("read grob \"" + path + "\" name=\"gp\"\n").c_str(), CMFI_AUTO_STARTUP);
+  EXPECT_NE(reported.find("[3265] a script from a web page may take no more than 2 MB for its values"),
+            std::string::npos)
+      << reported;
+  EXPECT_EQ(grobNamed("gp"), nullptr);
+  run("PAGE.memoryBudgetMb = 256\n");
+  pageRemovePrivateDir();
+}
+
 std::string model(double longitude, const std::string& extra, const std::string& link) {
   char at[64];
   std::snprintf(at, sizeof at, "%.3f", longitude);
