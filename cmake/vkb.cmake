@@ -45,10 +45,13 @@ endfunction()
 # built first and named to them by VKB_CONSOLE.
 # CTest lists each test by its GoogleTest name behind "<prefix>.", labelled
 # <prefix> (<prefix>_gui), so `ctest -R`, `ctest -L` and --gtest_filter work.
-# Test code is compiled without optimisation and in unity batches of 24
-# files (the GoogleTest macros cost far more to optimise and parse than
-# they gain, and each batch instantiates GoogleTest's templates anew);
-# the libraries under test keep their own flags.
+# Test code is compiled without optimisation and in unity batches of up
+# to 64 files, so that most programs are one batch (the GoogleTest macros
+# cost far more to optimise and parse than they gain, and each batch
+# generates its own copy of every GoogleTest and library template it uses:
+# splitting a program of 56 files in three cost a tenth more CPU than one
+# batch, a sixth more under the sanitizers); the libraries under test keep
+# their own flags.
 function(vkb_tests prefix)
   cmake_parse_arguments(ARG "CONSOLE" "" "DEPS;SUPPORT" ${ARGN})
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -107,7 +110,7 @@ function(vkb_test_program target prefix srcs deps gui)
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE ${deps} GTest::gtest GTest::gtest_main)
   target_compile_options(${target} PRIVATE ${VKB_TEST_FLAGS})
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ${VKB_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 24)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${VKB_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 64)
   if(VKB_TEST_PCH)
     vkb_test_pch()
     target_precompile_headers(${target} REUSE_FROM vkb_test_pch)
