@@ -77,15 +77,7 @@ bool prepare() {
 }
 
 void OursReadGrob(benchmark::State& st) {
-  for (auto _ : st) {
-    const vkbbench::Child c = vkbbench::runChild({console, script});
-    if (c.cpu < 0) {
-      st.SkipWithError("the child failed");
-      return;
-    }
-    ours.add(c);
-    st.SetIterationTime(c.wall);
-  }
+  vkbbench::timeChildRuns(st, {console, script}, ours);
 }
 BENCHMARK(OursReadGrob)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 

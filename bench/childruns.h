@@ -159,6 +159,22 @@ struct Samples {
   }
 };
 
+// Runs argv once per iteration of the benchmark state st, adds each run to
+// samples and gives the iteration the child's wall seconds (its CPU seconds
+// when byCpu); a child that failed ends the benchmark with an error.
+template <class State>
+void timeChildRuns(State& st, const std::vector<std::string>& argv, Samples& samples, bool byCpu = false) {
+  for (auto _ : st) {
+    const Child c = runChild(argv);
+    if (c.cpu < 0) {
+      st.SkipWithError("the child failed");
+      return;
+    }
+    samples.add(c);
+    st.SetIterationTime(byCpu ? c.cpu : c.wall);
+  }
+}
+
 inline double median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());

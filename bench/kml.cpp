@@ -84,15 +84,7 @@ bool prepare() {
 }
 
 void time(benchmark::State& st, const std::vector<std::string>& argv, vkbbench::Samples& samples) {
-  for (auto _ : st) {
-    const vkbbench::Child c = vkbbench::runChild(argv);
-    if (c.cpu < 0) {
-      st.SkipWithError("the child failed");
-      return;
-    }
-    samples.add(c);
-    st.SetIterationTime(c.wall);
-  }
+  vkbbench::timeChildRuns(st, argv, samples);
 }
 
 void OursReadGrob(benchmark::State& st) { time(st, {console, readScript}, ours); }

@@ -29,6 +29,7 @@
 #include "engine/util/vkalloc.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
+#include "tests/ownallocator.h"
 
 namespace pagegate_test {
 
@@ -690,6 +691,12 @@ std::string csvRows(int n, bool noise) {
 // budget and a margin) and within the time budget and a second, with the
 // budget's refusal where it asks for more, and the script's end as given.
 TEST_F(PageProbeTest, TheLongRunnersKeepThePagesBudgets) {
+#ifdef VKB_OWN_ALLOCATOR
+  // The peaks and times are the product's: under the sanitizer its shadow
+  // memory and quarantine lie outside the heap the budget counts, and the
+  // readers run several times slower than the time budget assumes.
+  GTEST_SKIP() << "peak sizes and times are measured on the build without the sanitizer";
+#endif
   const std::string memory = " Error> [3265] a script from a web page may take no more than 256 MB for its values\n";
   const std::string time = " Error> [3266] a script from a web page ran for more than 10 s and was stopped\n";
   std::string flat, fan;
