@@ -230,7 +230,9 @@ bool Chemical::readMol2(KivIn& in, GVector<Chemical>& out, KivString* msg,
     int pos = 0;
     skipWhite(p, pos);
     if (!p[pos] || p[pos] == '#') continue;
-    if (p[pos] == '@') {
+    // A record header is "@<...>"; before the first one any other line,
+    // one that only begins with "@" too, is not a mol2 text.
+    if (p[pos] == '@' && (r.state != R_NONE || line.index('>') >= 0)) {
       recordHeader(r, line, out);
       continue;
     }

@@ -82,6 +82,11 @@ ArrayExtra* demandArrayExtraField(void*& extra) {
   return static_cast<ArrayExtra*>(extra);
 }
 
+void setArrayExtraField(void*& extra, ArrayExtra* e) {
+  extra = e;
+  if (e && sh && isbfcm(&extra)) bufferExtras()[e] = &extra;
+}
+
 void freeArrayExtraField(void*& extra) {
   if (!extra) return;
   if (!bufferExtras().empty()) bufferExtras().erase(static_cast<ArrayExtra*>(extra));

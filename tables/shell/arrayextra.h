@@ -56,6 +56,9 @@ public:
 // (releaseBufferArrayExtras), as the buffer runs no destructors.
 ArrayExtra* demandArrayExtraField(void*& extra);
 void freeArrayExtraField(void*& extra);
+// Gives an array record's empty `extra` field the extras e (a copy the field
+// then owns), kept for release like those demandArrayExtraField makes.
+void setArrayExtraField(void*& extra, ArrayExtra* e);
 // Deletes the extras of scratch arrays whose part of the buffer was given
 // back; the command loop asks after it resets the buffer.
 void releaseBufferArrayExtras();

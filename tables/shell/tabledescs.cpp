@@ -498,7 +498,7 @@ void* VekTable::addArrayColumn(const KivString& name, int type, const void* sour
   if (!made) return nullptr;
   S_VAAY* a = static_cast<S_VAAY*>(made);
   a->flags |= s->flags & ~0xfu;
-  if (s->extra && !a->extra) a->extra = copyArrayExtra(static_cast<const ArrayExtra*>(s->extra));
+  if (s->extra && !a->extra) setArrayExtraField(a->extra, copyArrayExtra(static_cast<const ArrayExtra*>(s->extra)));
   return made;
 }
 

@@ -213,6 +213,11 @@ TEST(Mol2Reader, DataBeforeAnyRecordFails) {
   EXPECT_FALSE(ok);
   EXPECT_STREQ(msg.c_str(), "stopped at line 1");
   EXPECT_EQ(out.size(), 0);
+  // A line that only begins like a record header is no record either.
+  out = readText("@<TRI\n" + good, &ok, &msg);
+  EXPECT_FALSE(ok);
+  EXPECT_STREQ(msg.c_str(), "stopped at line 1");
+  EXPECT_EQ(out.size(), 0);
   // After a molecule only a record header can come first: nothing is lost.
   out = readText(good + good, &ok, &msg);
   EXPECT_TRUE(ok);

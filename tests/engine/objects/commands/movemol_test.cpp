@@ -339,8 +339,11 @@ TEST_F(MoveConvertedTest, AMoleculeOfOneConvertedObjectMovesIntoAnother) {
   int molecules = 0;
   for (S_ML* ml = b->firstMol; ml; ml = ml->next, molecules++) EXPECT_EQ(ml->ob, b);
   EXPECT_EQ(molecules, 2) << reported;
-  for (S_AT* a = obFirstAtom(b); a; a = a->next)
-    if (a->next) EXPECT_EQ(a->next->prev, a);
+  for (S_AT* a = obFirstAtom(b); a; a = a->next) {
+    if (a->next) {
+      EXPECT_EQ(a->next->prev, a);
+    }
+  }
 }
 
 }  // namespace movemol_test
