@@ -65,6 +65,10 @@ void flushIfTerminal(FILE* stream) {
 }
 
 void rdotsTitle(const char* text, int n) {
+  // The output printed so far goes out first: where both channels end in
+  // one pipe or file (vkb s.vek 2>&1 | tee log), the progress line would
+  // otherwise overtake the buffered lines printed before it.
+  if (messageStream() != outputStream()) std::fflush(outputStream());
   std::fprintf(messageStream(), "%s%s ", kInfoPrefix, text);
   line.printed = 0;
   int used = static_cast<int>(std::strlen(kInfoPrefix) + std::strlen(text));

@@ -4,6 +4,7 @@
 #include "engine/util/rdots.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
@@ -45,6 +46,32 @@ TEST_F(Progress, MarksFillTheLine) {
   EXPECT_EQ(drain(out), "");
   rdots("\n", -1);
   EXPECT_EQ(drain(out), "\n");
+}
+
+// Both channels into one pipe, the output buffered as it is through a pipe
+// and the messages unbuffered as standard error is: the title comes after
+// the lines printed before it.
+TEST_F(Progress, TitleFollowsTheOutputPrintedBeforeIt) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  FILE* o = fdopen(dup(ends[1]), "w");
+  FILE* e = fdopen(ends[1], "w");
+  ASSERT_TRUE(o && e);
+  std::setvbuf(o, nullptr, _IOFBF, 4096);
+  std::setvbuf(e, nullptr, _IONBF, 0);
+  sh->fpou = o;
+  sh->fper = e;
+  std::fputs("printed before\n", o);
+  rdots("Scanning", 10);
+  sh->fpou = out;
+  sh->fper = err;
+  std::fclose(o);
+  std::fclose(e);
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  close(ends[0]);
+  EXPECT_EQ(text, "printed before\n Info> Scanning ");
 }
 
 TEST_F(Progress, FirstMarkOfAStepIsItsCharacter) {
