@@ -1,7 +1,8 @@
 // The 2D depiction's driver: a chemical of several molecules is laid out
 // piece by piece and joined left to right; one molecule is cut into a
 // fragment tree per connected component, placed greedily, searched within a
-// step budget when fragments clash, and corrected when clashes remain.
+// step budget when fragments clash, and corrected when clashes remain or
+// atoms stay closer than half a bond.
 // Also the angle and line conventions and the records' own members.
 #include "chem/depict/depictlayout.h"
 
@@ -255,9 +256,15 @@ void Depictor::layoutComponent(unsigned mask, bool first, double& previousRight)
     build_nice_form(list, 1, 0, 1, iv, dv, best);
     if (best > 0) {
       restore_tree_state(list, iv, dv);
+      // A mirror keeps every bond angle, a swing of the correction pass
+      // does not: close pairs are parted by mirrors first, and what the
+      // swings leave (or the clash score does not see, within one
+      // fragment) by mirrors again.
+      flip_close_sides(list);
       post_placing(list);
     }
   }
+  flip_close_sides(list);
   for (MolFragment* f : list) f->set_mask(c, kPlaced);
   for (MolFragment* f : list) f->clear_mask(c, kVisited);
   if (!first) {

@@ -141,6 +141,14 @@ struct RingsIntersection {
   int shared = 0;
 };
 
+// The bounding box of a fragment's atoms, satellites and bond ends.
+struct Box {
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  void add(const S_KIV_AT& a) { add(a.x, a.y); }
+  void add(float x, float y);
+};
+Box boxOf(const ChemicalData& c, const MolFragment* f);
+
 typedef std::vector<unsigned char> SectorSet;  // blocked sectors, one entry per sector
 
 // The layout of one call of nice_formSingleFragment.
@@ -251,6 +259,9 @@ public:
   int compare_frags(const MolFragment* f, const MolFragment* g) const;
   int compareClose(const MolFragment* f, const MolFragment* g) const;  // without the distance screen
   int check_frag(const MolFragment* f, const std::vector<MolFragment*>& list) const;
+  // The same with the boxes of the list's fragments known (boxes[k] of
+  // list[k]; none known when the sizes differ).
+  int check_frag(const MolFragment* f, const std::vector<MolFragment*>& list, const std::vector<Box>& boxes) const;
   int check_atom(int atom, const MolFragment* g) const;
   int check_bond(int a, int b, const MolFragment* g) const;
   bool build_nice_form(std::vector<MolFragment*>& list, size_t a, size_t b, int level, std::vector<int>& iv,
@@ -266,6 +277,10 @@ public:
   // ---- correction (depictcorrect.cpp) ----
   void post_placing(std::vector<MolFragment*>& list);
   void rotate_subtree(double cx, double cy, double a, MolFragment* f, const std::vector<MolFragment*>& list);
+  // Where two atoms not bonded lie closer than half a bond, mirrors a side
+  // of a chain bond on the path between them in the bond's line, while a
+  // mirror lowers the cost of close pairs and crossing bonds.
+  void flip_close_sides(const std::vector<MolFragment*>& list);
 
 private:
   void layoutComponent(unsigned mask, bool first, double& previousRight);

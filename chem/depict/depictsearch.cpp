@@ -286,18 +286,12 @@ int Depictor::check_bond(int a, int b, const MolFragment* g) const {
   return s;
 }
 
-namespace {
-
-struct Box {
-  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-  void add(const S_KIV_AT& a) { add(a.x, a.y); }
-  void add(float x, float y) {
-    x0 = std::min(x0, double(x));
-    y0 = std::min(y0, double(y));
-    x1 = std::max(x1, double(x));
-    y1 = std::max(y1, double(y));
-  }
-};
+void Box::add(float x, float y) {
+  x0 = std::min(x0, double(x));
+  y0 = std::min(y0, double(y));
+  x1 = std::max(x1, double(x));
+  y1 = std::max(y1, double(y));
+}
 
 Box boxOf(const ChemicalData& c, const MolFragment* f) {
   Box b;
@@ -312,12 +306,12 @@ Box boxOf(const ChemicalData& c, const MolFragment* f) {
   return b;
 }
 
-}  // namespace
-
-// Fragments farther apart than a close pair or two lengthened bonds can
-// reach score nothing: their pairwise tests are skipped.
+// Fragments farther apart than a close pair (atoms under half a bond) or
+// two lengthened bonds can reach score nothing: their pairwise tests are
+// skipped. A screen of less than half a bond let pairs between 0.3 and
+// 0.5 bonds go unscored, and the correction pass took them for clear.
 static bool apart(const Box& a, const Box& b) {
-  double reach = std::max(0.3 * bondLength(), 0.6) + 0.01;
+  double reach = std::max(0.5 * bondLength(), 0.6) + 0.01;
   return a.x0 > b.x1 + reach || b.x0 > a.x1 + reach || a.y0 > b.y1 + reach || b.y0 > a.y1 + reach;
 }
 
@@ -339,7 +333,7 @@ bool walksFirst(const MolFragment* f, const MolFragment* g) {
 // The score of compareClose with the smaller fragment's box known.
 int closeScore(const Depictor& d, const ChemicalData& c, const MolFragment* big, const MolFragment* small,
                const Box& near) {
-  double closeReach = 0.3 * bondLength() + 0.01, bondReach = 0.6 + 0.01;
+  double closeReach = 0.5 * bondLength() + 0.01, bondReach = 0.6 + 0.01;
   auto within = [&](double x, double y, double r) {
     return x >= near.x0 - r && x <= near.x1 + r && y >= near.y0 - r && y <= near.y1 + r;
   };
@@ -487,11 +481,19 @@ int Depictor::evaluate_tree(const std::vector<MolFragment*>& list, size_t n) con
 }
 
 int Depictor::check_frag(const MolFragment* f, const std::vector<MolFragment*>& list) const {
+  std::vector<Box> boxes;
+  return check_frag(f, list, boxes);
+}
+
+int Depictor::check_frag(const MolFragment* f, const std::vector<MolFragment*>& list,
+                         const std::vector<Box>& boxes) const {
+  const bool known = boxes.size() == list.size();
   Box bf = boxOf(c, f);
   int s = 0;
-  for (const MolFragment* g : list) {
+  for (size_t k = 0; k < list.size(); ++k) {
+    const MolFragment* g = list[k];
     if (g == f) continue;
-    Box bg = boxOf(c, g);
+    const Box bg = known ? boxes[k] : boxOf(c, g);
     if (apart(bf, bg)) continue;
     s += walksFirst(f, g) ? closeScore(*this, c, f, g, bg) : closeScore(*this, c, g, f, bf);
   }

@@ -3,8 +3,11 @@
 molecule, whether the drawing has two atoms closer than 0.3 bond lengths or
 two bonds that cross (bonds sharing no atom).
 
-usage: peer_depict.py FILE COLUMN [header] [LIMIT]   one line per molecule:
-"bad", "good" or "none" (not read by the peer); the last line "total N".
+usage: peer_depict.py FILE COLUMN [header] [close] [LIMIT]   COLUMN counts
+from 0 in fields parted by commas (CSV) or white space; one line per
+molecule: "bad", "good" or "none" (not read by the peer); the last line
+"total N". With "close" a molecule is bad when two atoms not bonded lie
+closer than half the mean bond length instead.
 """
 import sys
 from rdkit import Chem, RDLogger
@@ -20,6 +23,22 @@ def side(p, a, b):
 
 def crossing(p1, p2, p3, p4):
     return side(p3, p1, p2) != side(p4, p1, p2) and side(p1, p3, p4) != side(p2, p3, p4)
+
+
+def close_atoms(m):
+    AllChem.Compute2DCoords(m)
+    conf = m.GetConformer()
+    pts = [(conf.GetAtomPosition(i).x, conf.GetAtomPosition(i).y) for i in range(m.GetNumAtoms())]
+    bonds = [(b.GetBeginAtomIdx(), b.GetEndAtomIdx()) for b in m.GetBonds()]
+    length = sum(((pts[a][0] - pts[b][0]) ** 2 + (pts[a][1] - pts[b][1]) ** 2) ** 0.5 for a, b in bonds)
+    length = length / len(bonds) if bonds else 1.5
+    half = 0.5 * length
+    for i in range(len(pts)):
+        for j in range(i + 1, len(pts)):
+            if (pts[i][0] - pts[j][0]) ** 2 + (pts[i][1] - pts[j][1]) ** 2 < half * half:
+                if m.GetBondBetweenAtoms(i, j) is None:
+                    return True
+    return False
 
 
 def bad(m):
@@ -48,6 +67,7 @@ def bad(m):
 def main():
     path, column = sys.argv[1], int(sys.argv[2])
     header = "header" in sys.argv[3:]
+    judge = close_atoms if "close" in sys.argv[3:] else bad
     limit = int(sys.argv[-1]) if sys.argv[-1].isdigit() and len(sys.argv) > 3 else None
     total = 0
     with open(path) as f:
@@ -55,14 +75,15 @@ def main():
     if header:
         lines = lines[1:]
     for line in lines[:limit]:
-        fields = line.split()
+        # A SMILES holds no comma: a line with one is a CSV record.
+        fields = line.split(",") if "," in line else line.split()
         if len(fields) <= column:
             continue
         m = Chem.MolFromSmiles(fields[column])
         if m is None:
             print("none")
             continue
-        b = bad(m)
+        b = judge(m)
         total += b
         print("bad" if b else "good")
     print("total", total)

@@ -204,6 +204,32 @@ TEST(Depiction, MaskedLayoutKeepsTheOtherAtoms) {
     for (int j = i + 1; j < 9; ++j) EXPECT_GE(dist(joined.data(), i, j), 0.3 * L) << i << " " << j;
 }
 
+// Atoms kept from an earlier drawing stay where they are when a laid-out
+// atom comes close to one: the chain of c1ccccc1CCCCO between its kept ring
+// and its kept oxygen, moved onto the spot where the chain leaves the ring,
+// has no side of a chain bond free to mirror.
+TEST(Depiction, MaskedLayoutKeepsAtomsNearTheLaidOutOnes) {
+  const Chemical first = laidOut("c1ccccc1CCCCO");
+  Chemical c = smiles("c1ccccc1CCCCO");
+  for (int i = 0; i < c->nAtoms(); ++i) {
+    c->atom(i).x = first->atom(i).x;
+    c->atom(i).y = first->atom(i).y;
+  }
+  c->atom(10).x = first->atom(6).x + 0.1f;
+  c->atom(10).y = first->atom(6).y;
+  c->setDim(2, false);
+  for (int i = 6; i < 10; ++i) c->atom(i).flags |= 0x20;
+  const std::vector<int> keptAtoms = {0, 1, 2, 3, 4, 5, 10};
+  std::vector<float> kept;
+  for (int i : keptAtoms) kept.push_back(c->atom(i).x), kept.push_back(c->atom(i).y);
+  c->nice_form(0x20, nullptr);
+  size_t k = 0;
+  for (int i : keptAtoms) {
+    EXPECT_EQ(c->atom(i).x, kept[k++]) << "atom " << i;
+    EXPECT_EQ(c->atom(i).y, kept[k++]) << "atom " << i;
+  }
+}
+
 // Double bonds whose stated side the drawing first missed are mirrored
 // after the layout; every atom still carries the placed mark then.
 TEST(Depiction, MirroredDoubleBondsKeepThePlacedMarks) {
@@ -303,9 +329,11 @@ bool crowded(const ChemicalData* c) {
   return false;
 }
 
-int peerCrowded(const CorpusSet& s) {
+// The peer's count of bad drawings of the set: crowded ones, or with
+// judge "close" those with two atoms not bonded under half a bond apart.
+int peerCrowded(const CorpusSet& s, const char* judge = "") {
   std::string cmd = "/usr/bin/python3 " + testsource::sourceDir() + "/tools/chem/peer_depict.py " + s.path + " " +
-                    std::to_string(s.column) + (s.header ? " header " : " ") + std::to_string(s.limit);
+                    std::to_string(s.column) + (s.header ? " header " : " ") + judge + " " + std::to_string(s.limit);
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return -1;
   char line[256];
@@ -404,12 +432,16 @@ const std::vector<const char*> kFoldedLayouts = {};
 // neighbouring bond (the leaves of a chain atom once took no account of
 // the atom the chain hangs from: benzoic acid had its OH 60 degrees off
 // the ring bond; a ring's leaf swung 60 degrees away from a clash folded
-// onto a ring bond); the counts of folded and crowded drawings are printed.
+// onto a ring bond); nor with more drawings having two atoms not bonded
+// closer than half a bond than the peer gives; the counts are printed.
 TEST(Depiction, ChainsAndSubstituentsAreNotFolded) {
   const Chemical acid = laidOut("OC(=O)c1ccccc1");
   EXPECT_NEAR(angleAt(acid.data(), 1, 0, 3), 120, 0.5);
   EXPECT_NEAR(angleAt(acid.data(), 1, 2, 3), 120, 0.5);
-  const char* path = "/usr/share/RDKit/Contrib/NIBRSubstructureFilters/examples/chembl24_structs_randomtestSample_100.csv";
+  const CorpusSet chembl = {
+      "/usr/share/RDKit/Contrib/NIBRSubstructureFilters/examples/chembl24_structs_randomtestSample_100.csv", 1, true,
+      100};
+  const char* path = chembl.path;
   std::ifstream in(path);
   ASSERT_TRUE(in.good()) << path << " (package rdkit-data)";
   GVector<RingsPattern> templates = templatesOf(testsource::sourceDir() + "/data/depict_template.sdf");
@@ -435,9 +467,48 @@ TEST(Depiction, ChainsAndSubstituentsAreNotFolded) {
     else EXPECT_FALSE(f) << text;
   }
   EXPECT_EQ(molecules, 100);
+  // The peer's drawings with two atoms not bonded closer than half its
+  // mean bond length: the layout does no worse.
+  const int peerClose = peerCrowded(chembl, "close");
+  ASSERT_GE(peerClose, 0) << "the peer script did not run (package python3-rdkit)";
   std::printf("ChEMBL layouts: %d molecules, %d with a folded bond angle, %d crowded, %d with atoms closer than "
-              "half a bond\n",
-              molecules, folded, crowdedOnes, close);
+              "half a bond (the peer's %d)\n",
+              molecules, folded, crowdedOnes, close, peerClose);
+  EXPECT_LE(close, peerClose);
+}
+
+// Real molecules whose drawings had two atoms not bonded under half a bond
+// apart, with why:
+// - an NH2 of the pyrimidine on a nitro oxygen of the aryl ring the chain
+//   brings back beside it (both mirror images of the chain, and of the
+//   ring, put a substituent there; the ring leaf's swing stopped at 0.65
+//   bonds): mirroring one side of a chain bond takes the ring away;
+// - a triazole atom half a bond from a phenyl atom, and a methoxybenzyl
+//   carbon by a triazole nitrogen: the clash score's screen reached 0.3
+//   bonds only, so pairs between 0.3 and 0.5 bonds scored nothing and the
+//   correction pass took them for clear.
+// Each is laid out with no such pair and no folded bond angle.
+TEST(Depiction, NoAtomsCloserThanHalfABond) {
+  GVector<RingsPattern> templates = templatesOf(testsource::sourceDir() + "/data/depict_template.sdf");
+  for (const char* text : {
+           "Nc1nc(N)c(CCCN(Cc2ccc(NC(CCC(=O)O)C(=O)O)cc2)c3ccc(c(F)c3[N+](=O)[O-])[N+](=O)[O-])c(O)n1",
+           "CCC(C(O)(Cn1cncn1)c2ccc(F)cc2)[Si](C)(C)C",
+           "COc1ccc(Cn2c(nnc2[C@@H](Cc3c[nH]c4ccccc34)NC(=O)c5ccccn5)[C@@H](Cc6ccccc6)NC=O)cc1",
+       }) {
+    const Chemical c = laidOut(text, &templates);
+    ASSERT_FALSE(c.isNull()) << text;
+    for (int i = 0; i < c->nAtoms(); ++i)
+      for (int j = i + 1; j < c->nAtoms(); ++j) {
+        if (c->findBondByAtoms(&c->atom(i), &c->atom(j))) continue;
+        EXPECT_GE(dist(c.data(), i, j), 0.5 * L) << text << " atoms " << i << " " << j;
+      }
+    EXPECT_FALSE(foldedAngle(c.data())) << text;
+    EXPECT_FALSE(crowded(c.data())) << text;
+    for (int k = 0; k < c->nBonds(); ++k) {
+      const S_BO& b = c->bond(k);
+      EXPECT_NEAR(dist(c.data(), b.atomA, b.atomB), L, b.inRing ? 0.05 : 1e-3) << text << " bond " << k;
+    }
+  }
 }
 
 }  // namespace depiction_test
