@@ -26,6 +26,13 @@ struct Query {
   std::vector<int16_t> profileArea, rowArea;
   int16_t* profile = nullptr;  // codes x segs vectors, 32-byte aligned
   int16_t* rows = nullptr;     // H of two rows and E, segs vectors each
+  Query() = default;
+  // The pointers lead into the record's own areas, which a move keeps
+  // and a copy would not.
+  Query(const Query&) = delete;
+  Query& operator=(const Query&) = delete;
+  Query(Query&&) = default;
+  Query& operator=(Query&&) = default;
 };
 
 // The striped profile of profile[c][j] (codes rows of lj scores) and the
