@@ -1,8 +1,8 @@
 // The 16-bit striped filter of the database search's first pass: the
 // query profile rounded up to integer units and striped once per query,
 // the sweep over a database entry (the column stripes of a row, then the
-// horizontal gap carried across the stripes' seams until it changes
-// nothing), in SSE2 and AVX2 lanes chosen at run time, and the float
+// horizontal gap carried across the lanes' seams through every stripe),
+// in SSE2 and AVX2 lanes chosen at run time, and the float
 // bound of the lanes' best.
 #include "engine/sequence/align/profscan16.h"
 
@@ -45,7 +45,7 @@ int prepare(Query* q, const float* const* profile, int codes, int lj, float open
   q->lanes = lanes == 0 || lanes > w ? w : lanes;
   if (q->lanes != 16 && q->lanes != 8) return 0;
   // The costs must keep their order through the rounding: the horizontal
-  // gap's carry across the seams stops on a test that needs open >= ext.
+  // gap is carried on from the cells without it, which needs open >= ext.
   if (!(ext >= 0 && open >= ext && open < 1e6f)) return 0;
   double top = open;
   for (int c = 0; c < codes; c++)
