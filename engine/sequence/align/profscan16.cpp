@@ -122,10 +122,25 @@ struct Ops {
   static inline bool any(V m) { return _mm_movemask_epi8(m) != 0; }
   // The lanes of v moved up by one, the last lane of d entering lane 0.
   static inline V shiftIn(V d, V v) { return _mm_or_si128(_mm_slli_si128(v, 2), _mm_srli_si128(d, 14)); }
-  // The lanes of v moved up by S, the last S lanes of d entering below.
-  template <int S>
-  static inline V shiftBy(V d, V v) {
-    return _mm_or_si128(_mm_slli_si128(v, 2 * S), _mm_srli_si128(d, 16 - 2 * S));
+  // The horizontal gap entering each lane's first column from the gap
+  // vF leaving each lane: the largest of the lanes below less d (ext for
+  // the columns of one lane) for each lane between, in log2(W) steps.
+  struct Carry {
+    V low, c1, c2, c4;
+  };
+  static inline Carry carrySetUp(long d) {
+    Carry c;
+    c.low = set1(kLow);
+    c.c1 = set1(d > kHigh ? kHigh : static_cast<int>(d));
+    c.c2 = set1(2 * d > kHigh ? kHigh : static_cast<int>(2 * d));
+    c.c4 = set1(4 * d > kHigh ? kHigh : static_cast<int>(4 * d));
+    return c;
+  }
+  static inline V carry(const Carry& c, V vF) {
+    V y = shiftIn(c.low, vF);
+    y = max(y, subs(_mm_or_si128(_mm_slli_si128(y, 2), _mm_srli_si128(c.low, 14)), c.c1));
+    y = max(y, subs(_mm_or_si128(_mm_slli_si128(y, 4), _mm_srli_si128(c.low, 12)), c.c2));
+    return max(y, subs(_mm_or_si128(_mm_slli_si128(y, 8), _mm_srli_si128(c.low, 8)), c.c4));
   }
   static inline int hmax(V v) {
     alignas(16) int16_t o[8];
@@ -162,13 +177,35 @@ struct Ops {
   // the upper half of d below the lower half of v, then a byte shift
   // within each half.
   OPS_INLINE V shiftIn(V d, V v) { return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(d, v, 0x21), 14); }
-  // The lanes of v moved up by S (1, 2, 4 or 8), the last S lanes of d
-  // entering below.
-  template <int S>
-  OPS_INLINE V shiftBy(V d, V v) {
-    const V t = _mm256_permute2x128_si256(d, v, 0x21);
-    if (S == 8) return t;
-    return _mm256_alignr_epi8(v, t, S == 8 ? 0 : 16 - 2 * S);
+  // The horizontal gap entering each lane's first column from the gap
+  // vF leaving each lane: the largest of the lanes below less d (ext for
+  // the columns of one lane) for each lane between. Within each half of
+  // the register in three steps of in-half shifts; then the upper half
+  // takes the lower half's last lane, inclusive of its own gap, less d
+  // for each lane above the seam: one move across the halves.
+  struct Carry {
+    V low, c1, c2, c4, seam;
+  };
+  OPS_INLINE Carry carrySetUp(long d) {
+    Carry c;
+    c.low = set1(kLow);
+    c.c1 = set1(d > kHigh ? kHigh : static_cast<int>(d));
+    c.c2 = set1(2 * d > kHigh ? kHigh : static_cast<int>(2 * d));
+    c.c4 = set1(4 * d > kHigh ? kHigh : static_cast<int>(4 * d));
+    alignas(32) int16_t s[16] = {};
+    for (int m = 0; m < 8; m++) s[8 + m] = static_cast<int16_t>(m * d > kHigh ? kHigh : m * d);
+    c.seam = _mm256_load_si256(reinterpret_cast<const V*>(s));
+    return c;
+  }
+  OPS_INLINE V carry(const Carry& c, V vF) {
+    V y = _mm256_alignr_epi8(vF, c.low, 14);
+    y = max(y, subs(_mm256_alignr_epi8(y, c.low, 14), c.c1));
+    y = max(y, subs(_mm256_alignr_epi8(y, c.low, 12), c.c2));
+    y = max(y, subs(_mm256_alignr_epi8(y, c.low, 8), c.c4));
+    const V z = max(vF, subs(y, c.c1));
+    // The lower half's last lane in every lane of the upper half.
+    const V t = _mm256_shuffle_epi8(_mm256_permute2x128_si256(z, c.low, 0x02), _mm256_set1_epi16(0x0F0E));
+    return max(y, subs(t, c.seam));
   }
   OPS_INLINE int hmax(V v) {
     alignas(32) int16_t o[16];
