@@ -14,6 +14,7 @@
 #include "engine/functions/objects/pairscore.h"
 #include "engine/sequence/align/profscan.h"
 #include "engine/sequence/align/profscan16.h"
+#include "engine/sequence/align/profscan8.h"
 #include "engine/sequence/analysis/dbscan.h"
 #include "engine/sequence/analysis/seqdbfile.h"  // sqdbOpenFile
 #include "engine/shell/interp/messages.h"
@@ -57,6 +58,7 @@ struct Scan {
   long long accFrom = 0, accTo = 0;  // file offsets the part holds
   long long position = 0;            // the file's read position
   std::vector<profscan16::Query> filters;  // per query, made once
+  std::vector<profscan8::Query> narrow;    // their 8-bit stages
   ~Scan() {
     std::free(trk);
     std::free(dp);
@@ -186,12 +188,14 @@ int setUp(Scan& s) {
   // The weighted kernel scores each row by its weight: no filter serves it.
   if (s.fd < 0) {
     s.filters.resize(static_cast<size_t>(pafida_nse));
+    s.narrow.resize(static_cast<size_t>(pafida_nse));
     const float* rows[kLetters];
     for (int q = 0; q < pafida_nse; q++) {
       const int lq = pafida_l1[q];
       if (lq <= 0) continue;
       for (int a = 0; a < kLetters; a++) rows[a] = pafida_mt[q] + static_cast<long>(a) * lq;
       NW_paalsepfnFilter(&s.filters[static_cast<size_t>(q)], rows, kLetters, lq);
+      NW_paalsepfnNarrow(&s.narrow[static_cast<size_t>(q)], rows, kLetters, lq);
     }
   }
   if (!vxFaFiDa) return 1;
@@ -295,7 +299,8 @@ int compare(const unsigned char* e, int len, int j, void* data) {
     int hit = weights ? NW_paalsepfnA(dbs, pafida_se1[q], len, lq, &r, s.dp, threshold, s.trk, rows, pafida_stat,
                                       reinterpret_cast<const char*>(weights), Fac)
                       : NW_paalsepfn(dbs, pafida_se1[q], len, lq, &r, s.dp, threshold, s.trk, rows, pafida_stat,
-                                     s.filters.empty() ? nullptr : &s.filters[static_cast<size_t>(q)]);
+                                     s.filters.empty() ? nullptr : &s.filters[static_cast<size_t>(q)],
+                                     s.narrow.empty() ? nullptr : &s.narrow[static_cast<size_t>(q)]);
     if (!hit) continue;
     if (vxUqFiDa && r.Ident == 100.0f) {
       removeEntry(j, q);

@@ -1,11 +1,12 @@
-// Tests of the 16-bit filter of the database search: its best against the
-// integer recurrence written out over full matrices (gap-heavy costs,
-// opening equal to the extension, no extension, every query length across
-// the stripes), the saturation limit, and the search's calls with and
-// without the filter over the real entries, which must give the same
-// decisions, hit records and sums while the filter's bound stays above
-// every float score.
+// Tests of the database search's filter, its 16-bit and 8-bit stages:
+// each one's best against the integer recurrence written out over full
+// matrices (gap-heavy costs, opening equal to the extension, no
+// extension, every query length across the stripes), the saturation
+// limit, and the search's calls with and without the filter over the real
+// entries, which must give the same decisions, hit records and sums while
+// each stage's bound stays above every float score.
 #include "engine/sequence/align/profscan16.h"
+#include "engine/sequence/align/profscan8.h"
 
 #include <gtest/gtest.h>
 
@@ -42,11 +43,13 @@ struct Profile {
 
 // Local alignment with affine gaps over every cell, H floored at 0 and
 // row and column -1 at 0, in the filter's units.
-int reference(const profscan16::Query& q, const Profile& p, const std::string& a) {
+// lowest: the least unit score (lower ones are raised to it).
+template <class Q>
+int reference(const Q& q, const Profile& p, const std::string& a, double lowest) {
   const int li = static_cast<int>(a.size()), lj = q.lj;
   auto unit = [&](int i, int j) {
     const double v = std::ceil(static_cast<double>(p.v[static_cast<unsigned char>(a[i])][j]) * q.unit);
-    return static_cast<int>(std::max(v, -32768.0));
+    return static_cast<int>(std::max(v, lowest));
   };
   const int minf = -(1 << 28);
   std::vector<int> H(static_cast<size_t>(lj) + 1, 0), E(static_cast<size_t>(lj) + 1, minf);
@@ -72,6 +75,15 @@ std::vector<int> laneWidths() {
   std::vector<int> out;
   for (int w : {16, 8})
     if (profscan16::prepare(&probe, one.rows.data(), 27, 1, 1, 0, w) && probe.lanes == w) out.push_back(w);
+  return out;
+}
+
+std::vector<int> narrowWidths() {
+  profscan8::Query probe;
+  Profile one(1);
+  std::vector<int> out;
+  for (int w : {32, 16})
+    if (profscan8::prepare(&probe, one.rows.data(), 27, 1, 1, 0, w) && probe.lanes == w) out.push_back(w);
   return out;
 }
 
@@ -123,10 +135,56 @@ TEST_F(ProfScan16Test, BestIsTheIntegerRecurrence) {
         int b = -1;
         ASSERT_EQ(profscan16::best(q, reinterpret_cast<const unsigned char*>(a.data()), static_cast<int>(a.size()), &b),
                   1);
-        EXPECT_EQ(b, reference(q, p, a)) << "lanes " << w << " costs " << g[0] << " " << g[1] << " round " << round
+        EXPECT_EQ(b, reference(q, p, a, -32768)) << "lanes " << w << " costs " << g[0] << " " << g[1] << " round " << round
                                          << " " << a.size() << "x" << lj;
         if (HasFailure()) return;
       }
+}
+
+// The 8-bit stage the same way, against the recurrence on the scores
+// raised to minus its bias; a best past the 8-bit limit gives none. A
+// small extension its unit rounds to nothing makes no stage.
+TEST_F(ProfScan16Test, NarrowBestIsTheIntegerRecurrence) {
+  std::mt19937 rng(31);
+  std::uniform_int_distribution<int> len(1, 80), code(0, 19), score(-40, 50), shift(0, 3);
+  const float costs[][2] = {{2.4f, 0.15f}, {0.3f, 0.02f}, {0.5f, 0}, {1.2f, 1.2f}, {0, 0}, {6, 2}, {0.9f, 0.45f}};
+  int exact = 0, saturated = 0;
+  for (int w : narrowWidths())
+    for (const auto& g : costs)
+      for (int round = 0; round < 40; round++) {
+        const int lj = len(rng);
+        std::string a(static_cast<size_t>(len(rng)), 0);
+        for (auto& ch : a) ch = static_cast<char>(code(rng));
+        Profile p(lj);
+        // Mostly mismatches, so that many bests stay below the limit.
+        const int up = shift(rng) * 10;
+        for (auto& row : p.v)
+          for (auto& v : row) v = static_cast<float>(score(rng) - up) * 0.0731f;
+        profscan8::Query q;
+        const int made = profscan8::prepare(&q, p.rows.data(), 27, lj, g[0], g[1], w);
+        const std::string at = "lanes " + std::to_string(w) + " costs " + std::to_string(g[0]) + " " +
+                               std::to_string(g[1]) + " round " + std::to_string(round);
+        if (g[1] > 0 && std::floor(g[1] * q.unit) < 1) {
+          EXPECT_EQ(made, 0) << at;
+          continue;
+        }
+        ASSERT_EQ(made, 1) << at;
+        ASSERT_EQ(q.lanes, w);
+        const int want = reference(q, p, a, -static_cast<double>(q.bias));
+        int b = -1;
+        if (profscan8::best(q, reinterpret_cast<const unsigned char*>(a.data()), static_cast<int>(a.size()), &b)) {
+          EXPECT_EQ(b, want) << at;
+          exact++;
+        } else {
+          EXPECT_GE(want + q.most, 255) << at;
+          saturated++;
+        }
+        if (HasFailure()) return;
+      }
+  if (!narrowWidths().empty()) {
+    EXPECT_GT(exact, 100);
+    EXPECT_GT(saturated, 0);
+  }
 }
 
 // A long run of the best score reaches the 16-bit limit: the lanes give
@@ -200,7 +258,7 @@ TEST_F(ProfScan16Test, FilteredSearchGivesTheSameHitsOnRealEntries) {
     if (codesOf(e.residues) == longest) letters = e.residues + e.residues + e.residues;
   longest = codesOf(letters);
   entries.push_back(dbscanfixture::Entry{"LONG3", "", letters});
-  int saturated = 0, settledSome = 0;
+  int saturated = 0, settledSome = 0, narrowSettled = 0;
   for (const std::string* query : {&globin, &longest}) {
     const int lj = static_cast<int>(query->size());
     Profile p(lj);
@@ -220,43 +278,53 @@ TEST_F(ProfScan16Test, FilteredSearchGivesTheSameHitsOnRealEntries) {
           setSettingReal("alignOldStatWeight", weight);
           profscan16::Query f;
           ASSERT_EQ(NW_paalsepfnFilter(&f, p.rows.data(), 27, lj), 1);
+          profscan8::Query f8;
+          const bool narrow = NW_paalsepfnNarrow(&f8, p.rows.data(), 27, lj) == 1;
           for (double threshold : {-1e30, 3.0, 8.0, 1e30})
             for (const auto& e : entries) {
               const std::string a = codesOf(e.residues);
               const int li = static_cast<int>(a.size());
-              S_DBHIT hit[2];
-              double sums[2][6] = {};
-              int ok[2];
-              std::string printed[2];
-              for (int k = 0; k < 2; k++) {
+              // Without the filter, with both stages, with the 8-bit one alone.
+              S_DBHIT hit[3];
+              double sums[3][6] = {};
+              int ok[3];
+              std::string printed[3];
+              for (int k = 0; k < 3; k++) {
                 std::memset(&hit[k], 0, sizeof hit[k]);
                 testshell::drain(out);
                 ok[k] = NW_paalsepfn(a.data(), query->data(), li, lj, &hit[k], dp.data(), threshold, trk.data(),
-                                     p.rows.data(), sums[k], k ? &f : nullptr);
+                                     p.rows.data(), sums[k], k == 1 ? &f : nullptr, k ? &f8 : nullptr);
                 printed[k] = testshell::drain(out);
               }
               const std::string at = e.id + " query " + std::to_string(lj) + " costs " + std::to_string(g[0]) + " " +
                                      std::to_string(g[1]) + " method " + std::to_string(method) + " weight " +
                                      std::to_string(weight) + " threshold " + std::to_string(threshold);
-              ASSERT_EQ(ok[1], ok[0]) << at;
-              if (ok[0]) {
-                EXPECT_EQ(std::memcmp(&hit[1], &hit[0], sizeof hit[0]), 0) << at;
-              }
-              EXPECT_EQ(printed[1], printed[0]) << at;
-              EXPECT_EQ(sums[1][0], sums[0][0]) << at;
-              EXPECT_EQ(sums[1][1], sums[0][1]) << at;
-              EXPECT_EQ(sums[1][3], sums[0][3]) << at;
-              if (weight < 1) {
-                EXPECT_EQ(std::memcmp(sums[1], sums[0], sizeof sums[0]), 0) << at;
+              for (int k = 1; k < 3; k++) {
+                ASSERT_EQ(ok[k], ok[0]) << at << " stages " << k;
+                if (ok[0]) {
+                  EXPECT_EQ(std::memcmp(&hit[k], &hit[0], sizeof hit[0]), 0) << at << " stages " << k;
+                }
+                EXPECT_EQ(printed[k], printed[0]) << at << " stages " << k;
+                EXPECT_EQ(sums[k][0], sums[0][0]) << at;
+                EXPECT_EQ(sums[k][1], sums[0][1]) << at;
+                EXPECT_EQ(sums[k][3], sums[0][3]) << at;
+                if (weight < 1) {
+                  EXPECT_EQ(std::memcmp(sums[k], sums[0], sizeof sums[0]), 0) << at << " stages " << k;
+                }
               }
               if (sums[1][4] != sums[0][4]) settledSome++;
+              if (sums[2][4] != sums[0][4]) narrowSettled++;
               int b = 0;
-              if (!profscan16::best(f, reinterpret_cast<const unsigned char*>(a.data()), li, &b)) {
+              const unsigned char* codes = reinterpret_cast<const unsigned char*>(a.data());
+              if (!profscan16::best(f, codes, li, &b)) {
                 saturated++;
               } else if (threshold == -1e30) {
                 // The float score: the sum the unfiltered call added (0
                 // when it added none, its best not above 0).
                 EXPECT_GE(profscan16::upper(f, b, li, lj), static_cast<float>(sums[0][4])) << at;
+              }
+              if (narrow && profscan8::best(f8, codes, li, &b) && threshold == -1e30) {
+                EXPECT_GE(profscan8::upper(f8, b, li, lj), static_cast<float>(sums[0][4])) << at;
               }
               if (HasFailure()) return;
             }
@@ -264,6 +332,9 @@ TEST_F(ProfScan16Test, FilteredSearchGivesTheSameHitsOnRealEntries) {
   }
   EXPECT_GT(saturated, 0);
   EXPECT_GT(settledSome, 0);
+  if (!narrowWidths().empty()) {
+    EXPECT_GT(narrowSettled, 0);
+  }
 }
 
 }  // namespace profscan16_test
