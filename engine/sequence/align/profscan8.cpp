@@ -131,6 +131,8 @@ struct Ops {
   static inline V adds(V a, V b) { return _mm_adds_epu8(a, b); }
   static inline V subs(V a, V b) { return _mm_subs_epu8(a, b); }
   static inline V max(V a, V b) { return _mm_max_epu8(a, b); }
+  // Whether some lane of v is above 0.
+  static inline bool any(V v) { return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) != 0xFFFF; }
   // The lanes of v moved up by one, the last lane of d entering lane 0.
   static inline V shiftIn(V d, V v) { return _mm_or_si128(_mm_slli_si128(v, 1), _mm_srli_si128(d, 15)); }
   // The horizontal gap entering each lane's first column from the gap
@@ -182,6 +184,8 @@ struct Ops {
   OPS_INLINE V adds(V a, V b) { return _mm256_adds_epu8(a, b); }
   OPS_INLINE V subs(V a, V b) { return _mm256_subs_epu8(a, b); }
   OPS_INLINE V max(V a, V b) { return _mm256_max_epu8(a, b); }
+  // Whether some lane of v is above 0.
+  OPS_INLINE bool any(V v) { return _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())) != -1; }
   // The lanes of v moved up by one, the last lane of d entering lane 0:
   // the upper half of d below the lower half of v, then a byte shift
   // within each half.
