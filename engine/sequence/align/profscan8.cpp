@@ -84,7 +84,7 @@ int prepare(Query* q, const float* const* profile, int codes, int lj, float open
   const int segs = (lj + W - 1) / W;
   q->segs = segs;
   q->profile = aligned(q->profileArea, static_cast<size_t>(codes) * segs * W);
-  q->rows = aligned(q->rowArea, 3 * static_cast<size_t>(segs) * W);
+  q->rows = aligned(q->rowArea, 2 * static_cast<size_t>(segs) * W);
   int most = 0;
   for (int c = 0; c < codes; c++) {
     uint8_t* o = q->profile + static_cast<long>(c) * segs * W;

@@ -26,7 +26,7 @@ struct Query {
   float fopen = 0, fext = 0;  // the float costs it was made for
   std::vector<uint8_t> profileArea, rowArea;
   uint8_t* profile = nullptr;  // codes x segs vectors of biased scores
-  uint8_t* rows = nullptr;     // H of two rows and E, segs vectors each
+  uint8_t* rows = nullptr;     // a row's cells and E, segs vectors each
   Query() = default;
   // The pointers lead into the record's own areas, which a move keeps
   // and a copy would not.
