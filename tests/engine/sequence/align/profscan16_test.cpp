@@ -221,6 +221,18 @@ TEST_F(ProfScan16Test, SaturationAndInputsWithoutAFilter) {
   p.v[3][2] = -INFINITY;
   p.v[4][1] = -4.2535293e37f;
   EXPECT_EQ(profscan16::prepare(&q, p.rows.data(), 27, 5, 1, 0), 1);
+  // The 8-bit stage refuses the same inputs, and raises those scores to
+  // its bias.
+  if (narrowWidths().empty()) return;
+  profscan8::Query n;
+  EXPECT_EQ(profscan8::prepare(&n, p.rows.data(), 27, 5, 1, 0), 1);
+  EXPECT_EQ(n.bias, 64);
+  EXPECT_EQ(profscan8::prepare(&n, p.rows.data(), 27, 5, 1, 2), 0);
+  EXPECT_EQ(n.ok, 0);
+  p.v[3][2] = NAN;
+  EXPECT_EQ(profscan8::prepare(&n, p.rows.data(), 27, 5, 1, 0), 0);
+  p.v[3][2] = INFINITY;
+  EXPECT_EQ(profscan8::prepare(&n, p.rows.data(), 27, 5, 1, 0), 0);
 }
 
 // The real entries against two queries scored by the comparison matrix
