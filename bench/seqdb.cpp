@@ -34,10 +34,20 @@ const int kCopies = 750;
 std::string home;
 double residues = 0;  // in the database
 double queryLength = 0;
+// Wall seconds and runs of the plain search and of the peer: the peer
+// reads the database in a thread of its own beside its one search thread.
+double plainWall = 0, peerWall = 0;
+int plainRuns = 0, peerRuns = 0;
 
 double cpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+double wallSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
 }
 
@@ -73,21 +83,24 @@ bool prepare() {
 }
 
 // One search through the command loop, timed in CPU seconds.
-void search(benchmark::State& state, const std::string& line) {
+// wall: where the wall seconds of the runs add up, or null.
+void search(benchmark::State& state, const std::string& line, double* wall = nullptr) {
   for (auto _ : state) {
+    const double startWall = wallSeconds();
     const double start = cpuSeconds();
     if (!vkbbench::run(line + "\n") || settingInteger("i_out", 0) < 1) {
       state.SkipWithError(("no hits: " + line).c_str());
       return;
     }
     state.SetIterationTime(cpuSeconds() - start);
+    if (wall) *wall += wallSeconds() - startWall, plainRuns++;
   }
 }
 
 // The database and output paths, inside the bench's home.
 std::string in(const char* what) { return std::string(what) + " \"" + home + "/db/big\" output=\"" + home + "/res\""; }
 
-void OursPlain(benchmark::State& state) { search(state, in("find database HBB_HUMAN")); }
+void OursPlain(benchmark::State& state) { search(state, in("find database HBB_HUMAN"), &plainWall); }
 void OursFast(benchmark::State& state) { search(state, in("find database HBB_HUMAN fast")); }
 void OursExact(benchmark::State& state) { search(state, in("find database stretch exact")); }
 void OursPattern(benchmark::State& state) { search(state, in("find database pattern=s_p")); }
@@ -97,7 +110,9 @@ void Peer(benchmark::State& state) {
     // Its report goes to a file through the shell (a millisecond of start-up).
     const std::string line = std::string("exec ") + kSsearch + " -q -T 1 -b 50 -d 0 '" + home + "/HBB_HUMAN.fa' '" +
                              home + "/big.fa' > '" + home + "/peer.out'";
+    const double startWall = wallSeconds();
     const vkbbench::PeerChild c = vkbbench::spawnPeer({"/bin/sh", "-c", line});
+    peerWall += wallSeconds() - startWall, peerRuns++;
     if (!c.ok) {
       state.SkipWithError("ssearch36 failed (scripts/setup --bench installs it with fasta3)");
       return;
@@ -143,6 +158,9 @@ int main(int argc, char** argv) {
   std::printf("  %-44s %10.3g\n  %-44s %10.3g\n  %-44s %10.3g\n", "plain scan", plain, "fast scan", fast,
               "ssearch36 -T 1", peer);
   if (peer > 0) std::printf("  %-44s %8.2f   (target >= 1)\n", "plain over the peer", plain / peer);
+  if (plainRuns > 0 && peerRuns > 0 && plainWall > 0)
+    std::printf("  %-44s %8.2f   (target >= 1; %.0f ms against %.0f ms)\n", "plain over the peer in wall time",
+                (peerWall / peerRuns) / (plainWall / plainRuns), 1e3 * plainWall / plainRuns, 1e3 * peerWall / peerRuns);
   if (plain > 0) std::printf("  %-44s %8.2f   (target >= 4)\n", "fast over plain", fast / plain);
   std::printf("MB of residues per CPU second:\n");
   std::printf("  %-44s %8.1f   (target >= 200)\n", "exact scan", rate("OursExact/iterations:5/manual_time", mb));

@@ -12,6 +12,8 @@
 #include "engine/forcefield/energy/compmatrix.h"
 #include "engine/functions/objects/scorestat.h"
 #include "engine/sequence/align/aligncodes.h"
+#include "engine/sequence/align/profscan16.h"
+#include "engine/sequence/align/profscan8.h"
 #include "engine/sequence/align/profscan_simd.h"
 #include "engine/sequence/analysis/dbscan.h"  // S_DBHIT
 #include "engine/shell/interp/messages.h"
@@ -439,16 +441,46 @@ int coverageReference(int li, int lj, int L) {
   }
 }
 
-int scan(Scan& c, S_DBHIT* hit, float* dp, double threshold, numt_t* trk, double* stat) {
+// Whether a filter stage's bound b (units) settles the entry as no hit:
+// b is 0, so that the float best is not above 0 either, or, when the
+// search keeps no statistics of the scores (alignOldStatWeight of 1 or
+// more: the sums feed only the re-estimate below 1), the significance of
+// the float bound of b stays below the threshold by more than the
+// rounding of the significance's functions.
+template <class Q>
+bool settles(const Q& f, const Scan& c, int b, double threshold) {
+  if (b <= 0) return true;
+  if (settingReal("alignOldStatWeight", 1) < 1) return false;
+  const int L = c.li < c.lj ? c.li : c.lj;
+  const double sig = significance(upper(f, b, c.li, c.lj), L);
+  return sig < threshold - 1e-6 * (1 + std::fabs(threshold));
+}
+
+// Whether the filter settles the entry without the float pass: the 8-bit
+// stage first, then the 16-bit one for an entry it leaves open (its sums
+// at the limit, or a bound that may be a hit at its coarser unit).
+bool settled(const Choice& k, const Scan& c, profscan8::Query* f8, profscan16::Query* f, double threshold) {
+  if (c.wc || k.family != AFFINE || !k.local || k.frame) return false;
+  int b = 0;
+  if (f8 && f8->ok && f8->fopen == c.open && f8->fext == c.ext && f8->lj == c.lj &&
+      profscan8::best(*f8, c.a, c.li, &b) && settles(*f8, c, b, threshold))
+    return true;
+  if (!f || !f->ok || f->fopen != c.open || f->fext != c.ext || f->lj != c.lj) return false;
+  return profscan16::best(*f, c.a, c.li, &b) && settles(*f, c, b, threshold);
+}
+
+int scan(Scan& c, S_DBHIT* hit, float* dp, double threshold, numt_t* trk, double* stat, profscan8::Query* f8,
+         profscan16::Query* f) {
   const int li = c.li, lj = c.lj;
   if (li <= 0 || lj <= 0) return 0;
   const Choice k = setUp(&c);
   const int L = li < lj ? li : lj;
-  float first = 0;
-  if (!profscan_simd::firstPass(k, c, &first)) first = firstPass(k, c, dp);
   stat[0] += 1.0 / L;
   stat[1] += 1;
   stat[3] += L;
+  if (settled(k, c, f8, f, threshold)) return 0;
+  float first = 0;
+  if (!profscan_simd::firstPass(k, c, &first)) first = firstPass(k, c, dp);
   if (k.local && !(first > 0)) return 0;
   stat[2] += first / static_cast<double>(L);
   stat[4] += first;
@@ -491,13 +523,32 @@ void setScanStatistics(const S_CMMTPA* row) { profscan::currentStatistics = row;
 const S_CMMTPA* scanStatistics() { return profscan::currentStatistics; }
 
 int NW_paalsepfn(const char* dbs, const char* qs, int li, int lj, S_DBHIT* hit, float* dp, double threshold,
-                 numt_t* trk, const float* const* profile, double* stat) {
+                 numt_t* trk, const float* const* profile, double* stat, profscan16::Query* filter,
+                 profscan8::Query* narrow) {
   profscan::Scan c = {};
   c.a = reinterpret_cast<const unsigned char*>(dbs);
   c.b = reinterpret_cast<const unsigned char*>(qs);
   c.li = li, c.lj = lj;
   c.pf = profile;
-  return profscan::scan(c, hit, dp, threshold, trk, stat);
+  return profscan::scan(c, hit, dp, threshold, trk, stat, narrow, filter);
+}
+
+int NW_paalsepfnFilter(profscan16::Query* filter, const float* const* profile, int codes, int lj) {
+  profscan::Scan c = {};
+  c.lj = lj;
+  const profscan::Choice k = profscan::setUp(&c);
+  filter->ok = 0;
+  if (k.family != profscan::AFFINE || !k.local || k.frame) return 0;
+  return profscan16::prepare(filter, profile, codes, lj, c.open, c.ext);
+}
+
+int NW_paalsepfnNarrow(profscan8::Query* narrow, const float* const* profile, int codes, int lj) {
+  profscan::Scan c = {};
+  c.lj = lj;
+  const profscan::Choice k = profscan::setUp(&c);
+  narrow->ok = 0;
+  if (k.family != profscan::AFFINE || !k.local || k.frame) return 0;
+  return profscan8::prepare(narrow, profile, codes, lj, c.open, c.ext);
 }
 
 int NW_paalsepfnA(const char* dbs, const char* qs, int li, int lj, S_DBHIT* hit, float* dp, double threshold,
@@ -510,5 +561,5 @@ int NW_paalsepfnA(const char* dbs, const char* qs, int li, int lj, S_DBHIT* hit,
   c.pf = profile;
   c.wc = reinterpret_cast<const unsigned char*>(weightCode);
   c.fac = factor;
-  return profscan::scan(c, hit, dp, threshold, trk, stat);
+  return profscan::scan(c, hit, dp, threshold, trk, stat, nullptr, nullptr);
 }

@@ -10,6 +10,12 @@
 
 struct S_CMMTPA;
 struct S_DBHIT;  // engine/sequence/analysis/dbscan.h
+namespace profscan16 {
+struct Query;  // engine/sequence/align/profscan16.h
+}
+namespace profscan8 {
+struct Query;  // engine/sequence/align/profscan8.h
+}
 
 // Where a path started and what it holds: one per state of a tracked cell.
 struct numt_t {
@@ -34,8 +40,18 @@ const S_CMMTPA* scanStatistics();
 // calls accumulate (1/L, count, score/L, L, score, score^2/L). Returns 1
 // with QMI ... LN of hit written when the sequence is a hit whose
 // significance reaches threshold, else 0; never reports an error.
+// filter: the query's 16-bit filter (NW_paalsepfnFilter) or null, narrow
+// its 8-bit stage in front (NW_paalsepfnNarrow) or null; an entry they
+// settle as no hit adds only its length to the sums.
 int NW_paalsepfn(const char* dbs, const char* qs, int li, int lj, S_DBHIT* hit, float* dp, double threshold,
-                 numt_t* trk, const float* const* profile, double* stat);
+                 numt_t* trk, const float* const* profile, double* stat, profscan16::Query* filter = nullptr,
+                 profscan8::Query* narrow = nullptr);
+// The 16-bit filter of a query for the current gapFunction and
+// alignMethod (local with affine gaps only), profile rows for codes
+// 0 ... codes - 1: 1 when made, else 0 and the filter settles nothing.
+int NW_paalsepfnFilter(profscan16::Query* filter, const float* const* profile, int codes, int lj);
+// The same for the 8-bit stage.
+int NW_paalsepfnNarrow(profscan8::Query* narrow, const float* const* profile, int codes, int lj);
 // The same with every score of database row i multiplied by
 // factor[weightCode[i]] (256 factors indexed by the unsigned byte).
 int NW_paalsepfnA(const char* dbs, const char* qs, int li, int lj, S_DBHIT* hit, float* dp, double threshold,

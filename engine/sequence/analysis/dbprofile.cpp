@@ -9,9 +9,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/functions/objects/pairscore.h"
 #include "engine/sequence/align/profscan.h"
+#include "engine/sequence/align/profscan16.h"
+#include "engine/sequence/align/profscan8.h"
 #include "engine/sequence/analysis/dbscan.h"
 #include "engine/sequence/analysis/seqdbfile.h"  // sqdbOpenFile
 #include "engine/shell/interp/messages.h"
@@ -54,6 +57,8 @@ struct Scan {
   long long accSize = 0, limit = 0;
   long long accFrom = 0, accTo = 0;  // file offsets the part holds
   long long position = 0;            // the file's read position
+  std::vector<profscan16::Query> filters;  // per query, made once
+  std::vector<profscan8::Query> narrow;    // their 8-bit stages
   ~Scan() {
     std::free(trk);
     std::free(dp);
@@ -180,6 +185,19 @@ int setUp(Scan& s) {
   if (!s.trk) return wrer("[1291] could not allocate tmp.memory in file %s", fbsq);
   s.dp = NNEW(float, 3LL * s.width + pafida_nse);
   if (!s.dp) return wrer("[1292] could not allocate tmp.memory in file %s", fbsq);
+  // The weighted kernel scores each row by its weight: no filter serves it.
+  if (s.fd < 0) {
+    s.filters.resize(static_cast<size_t>(pafida_nse));
+    s.narrow.resize(static_cast<size_t>(pafida_nse));
+    const float* rows[kLetters];
+    for (int q = 0; q < pafida_nse; q++) {
+      const int lq = pafida_l1[q];
+      if (lq <= 0) continue;
+      for (int a = 0; a < kLetters; a++) rows[a] = pafida_mt[q] + static_cast<long>(a) * lq;
+      NW_paalsepfnFilter(&s.filters[static_cast<size_t>(q)], rows, kLetters, lq);
+      NW_paalsepfnNarrow(&s.narrow[static_cast<size_t>(q)], rows, kLetters, lq);
+    }
+  }
   if (!vxFaFiDa) return 1;
   s.dictionary = static_cast<unsigned char*>(std::calloc(65536, 1));
   if (!s.dictionary) {
@@ -280,7 +298,9 @@ int compare(const unsigned char* e, int len, int j, void* data) {
     const char* dbs = reinterpret_cast<const char*>(e);
     int hit = weights ? NW_paalsepfnA(dbs, pafida_se1[q], len, lq, &r, s.dp, threshold, s.trk, rows, pafida_stat,
                                       reinterpret_cast<const char*>(weights), Fac)
-                      : NW_paalsepfn(dbs, pafida_se1[q], len, lq, &r, s.dp, threshold, s.trk, rows, pafida_stat);
+                      : NW_paalsepfn(dbs, pafida_se1[q], len, lq, &r, s.dp, threshold, s.trk, rows, pafida_stat,
+                                     s.filters.empty() ? nullptr : &s.filters[static_cast<size_t>(q)],
+                                     s.narrow.empty() ? nullptr : &s.narrow[static_cast<size_t>(q)]);
     if (!hit) continue;
     if (vxUqFiDa && r.Ident == 100.0f) {
       removeEntry(j, q);
