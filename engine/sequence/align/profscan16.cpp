@@ -95,14 +95,16 @@ int prepare(Query* q, const float* const* profile, int codes, int lj, float open
   return 1;
 }
 
-float upper(const Query& q, int b, int li, int lj) {
+float upperOfUnits(double unit, int b, int li, int lj) {
   if (b <= 0) return 0;
   const double n = static_cast<double>(li) + lj;
-  const double d = b / q.unit / (1 - 2 * n * 0x1p-24) * (1 + 1e-12);
+  const double d = b / unit / (1 - 2 * n * 0x1p-24) * (1 + 1e-12);
   float f = static_cast<float>(d);
   if (static_cast<double>(f) < d) f = std::nextafter(f, INFINITY);
   return f;
 }
+
+float upper(const Query& q, int b, int li, int lj) { return upperOfUnits(q.unit, b, li, lj); }
 
 #ifdef PROFSCAN16_LANES
 

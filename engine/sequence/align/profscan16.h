@@ -53,6 +53,10 @@ int best(Query& q, const unsigned char* a, int li, int* best);
 // most a relative 2^-24 of a value between 0 and that best.
 float upper(const Query& q, int b, int li, int lj);
 
+// The same bound for lanes of any width whose units are `unit` per score
+// unit: the 8-bit stage's bound too.
+float upperOfUnits(double unit, int b, int li, int lj);
+
 }  // namespace profscan16
 
 #endif

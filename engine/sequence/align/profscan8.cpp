@@ -4,6 +4,8 @@
 // AVX2 lanes chosen at run time, and the float bound of the lanes' best.
 #include "engine/sequence/align/profscan8.h"
 
+#include "engine/sequence/align/profscan16.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -107,16 +109,10 @@ int prepare(Query* q, const float* const* profile, int codes, int lj, float open
   return 1;
 }
 
-float upper(const Query& q, int b, int li, int lj) {
-  if (b <= 0) return 0;
-  // Each of the at most li + lj float sums of the best path rounds by at
-  // most a relative 2^-24 of a value between 0 and that best.
-  const double n = static_cast<double>(li) + lj;
-  const double d = b / q.unit / (1 - 2 * n * 0x1p-24) * (1 + 1e-12);
-  float f = static_cast<float>(d);
-  if (static_cast<double>(f) < d) f = std::nextafter(f, INFINITY);
-  return f;
-}
+// Each of the at most li + lj float sums of the best path rounds by at
+// most a relative 2^-24 of a value between 0 and that best, as in the
+// 16-bit stage.
+float upper(const Query& q, int b, int li, int lj) { return profscan16::upperOfUnits(q.unit, b, li, lj); }
 
 #ifdef PROFSCAN8_LANES
 
