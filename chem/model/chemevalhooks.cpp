@@ -11,7 +11,7 @@
 #include "base/eval/kivevalhooks.h"
 #include "base/values/kivvariant.h"
 #include "chem/model/chemdata.h"
-#include "chem/smiles/matcher.h"  // PatternCountScope
+#include "chem/smiles/matcher.h"  // PatternCountScope, ContentKeyPass
 
 namespace chemevalhooks_cpp {
 
@@ -142,13 +142,18 @@ const KivEvalChemHooks table = {
 
 }  // namespace chemevalhooks_cpp
 
-ChemPatternScope::ChemPatternScope() : counts_(new PatternCountScope) { ++chemevalhooks_cpp::scopes; }
+ChemPatternScope::ChemPatternScope() : counts_(new PatternCountScope), keys_(new ContentKeyPass) {
+  ++chemevalhooks_cpp::scopes;
+}
 
 ChemPatternScope::~ChemPatternScope() {
+  delete static_cast<ContentKeyPass*>(keys_);
   // The chemicals go after the states that hold them.
   delete static_cast<PatternCountScope*>(counts_);
   if (--chemevalhooks_cpp::scopes == 0) chemevalhooks_cpp::patterns.clear();
 }
+
+uint64_t chemContentKey(const ChemicalData* c) { return c ? chem_content_key(c) : 0; }
 
 bool chemInstallEvalHooks() {
   installKivEvalChemHooks(&chemevalhooks_cpp::table);

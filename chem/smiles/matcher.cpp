@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -545,10 +546,72 @@ void free_mt_data(mt_data_t* m) {
   m->allocated = false;
 }
 
+namespace matcher_cpp {
+
+// The bits a search sets and clears on the target's atoms and bonds for
+// its own bookkeeping (availability, the mapped and copied marks, the
+// selection bit it marks matches with, the substructure of a stereo
+// check): they are no part of what the chemical is.
+const uint32_t kScratchAtomBits = AT_MARKED | AT_IN_MATCH | AT_AVAILABLE | AT_MAPPED | AT_FROM_QUERY;
+const uint32_t kScratchBondBits = BO_MARKED | BO_AVAILABLE;
+
+// The open passes of content keys, the number of the outermost and the
+// last number given; the keys of chemicals searched in it that have no
+// cached state to keep theirs.
+int keyPasses = 0;
+uint64_t keyPass = 0, lastKeyPass = 0;
+std::unordered_map<const ChemicalData*, uint64_t> passKeys;
+
+template <class T>
+uint64_t bitsOf(const T& v) {
+  static_assert(sizeof(T) <= 8, "one word");
+  uint64_t w = 0;
+  std::memcpy(&w, static_cast<const void*>(&v), sizeof v);
+  return w;
+}
+
+// The 9 to 16 bytes of v as two words, each read from v in one load (a
+// copy onto the stack read back as words would wait on the stores).
+template <class T>
+void wordsOf(const T* v, uint64_t (&out)[2]) {
+  static_assert(sizeof(T) > 8 && sizeof(T) <= 16, "two words");
+  const char* p = reinterpret_cast<const char*>(v);
+  std::memcpy(&out[0], p, 8);
+  out[1] = 0;
+  if constexpr (sizeof(T) - 8 >= 4) {
+    uint32_t w;
+    std::memcpy(&w, p + 8, 4);
+    out[1] = w;
+    if constexpr (sizeof(T) - 8 > 4) {
+      uint32_t rest = 0;
+      std::memcpy(&rest, p + 12, sizeof(T) - 12);
+      out[1] |= uint64_t(rest) << 32;
+    }
+  } else {
+    uint32_t rest = 0;
+    std::memcpy(&rest, p + 8, sizeof(T) - 8);
+    out[1] = rest;
+  }
+}
+
+}  // namespace matcher_cpp
+
 uint64_t mt_shape(const ChemicalData* c) {
+  using namespace matcher_cpp;
   // Four running hashes, alternate atoms and alternate bonds each on one of
   // their own, so that the multiplications do not wait on one another (a
-  // count asks for the shape of its chemical every time).
+  // count asks for the key of its chemical every time). Every field that a
+  // search without the stereo check or its state reads goes in: elements,
+  // charges, isotopes, hydrogen counts, the flags, degrees, ring sizes,
+  // hybridisation, the query fields and list links, the neighbour slots,
+  // chirality marks; bond ends, orders, flags, stereo and ring numbers. An
+  // edit of any of them gives another key, not only one that rebonds atoms.
+  // The search's scratch bits, the codes fill_mt_data stores into seq and
+  // the R marks a search leaves in apoMark stay out, so that a search does
+  // not change the key of the chemical it searched; so do the fields only a
+  // stereo check, a fit, a writer or a depiction reads (coordinates, CIP
+  // ranks, partial charges, labels, ring-closure orders): reading them
+  // would cost a count more than a quarter of its time.
   const uint64_t prime = 1099511628211ull;
   uint64_t h[4] = {1469598103934665603ull, 1469598103934665603ull ^ 1, 1469598103934665603ull ^ 2,
                    1469598103934665603ull ^ 3};
@@ -556,17 +619,82 @@ uint64_t mt_shape(const ChemicalData* c) {
   mix(0, uint64_t(uintptr_t(c->atoms ? c->atoms->block : nullptr)));
   mix(1, uint64_t(uintptr_t(c->bonds ? c->bonds->block : nullptr)));
   const int nA = c->nAtoms(), nB = c->nBonds();
-  mix(2, uint64_t(nA));
-  mix(3, uint64_t(nB));
+  mix(2, uint64_t(nA) | uint64_t(c->flags) << 32);
+  mix(3, uint64_t(nB) | uint64_t(uint32_t(c->rings.size())) << 32);
+  mix(0, uint64_t(uintptr_t(c->atomLists)) ^ uint64_t(c->nFrags) << 48);
+  mix(1, uint64_t(uint32_t(c->components.size())) | uint64_t(uint32_t(c->rgroups.size())) << 32);
+  mix(2, uint64_t(uint32_t(c->atomKr.size())) | uint64_t(uint32_t(c->atomEx.size())) << 32);
+  static_assert(sizeof(S_KIV_AT_COMMON) <= 16, "two words");
+  // The words of one record are folded by a sum of products with odd
+  // constants, each independent of the others (a change of one word always
+  // changes the sum), and only the sum goes through the running hash.
+  const uint64_t k[10] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                          0xD6E8FEB86659FD93ull, 0xA0761D6478BD642Full, 0xE7037ED1A0B428DBull,
+                          0x8EBC6AF09C88C6E3ull, 0x589965CC75374CC3ull, 0x1D8E4E27C47D124Full,
+                          0xFF51AFD7ED558CCDull};
   const S_KIV_AT* atoms = nA ? &c->atom(0) : nullptr;
-  for (int i = 0; i < nA; ++i)
-    mix(i & 1, uint64_t(uint16_t(atoms[i].element())) | (uint64_t(atoms[i].flags & AT_AROMATIC) << 16));
+  for (int i = 0; i < nA; ++i) {
+    const S_KIV_AT& a = atoms[i];
+    uint64_t common[2];
+    wordsOf(&a.common, common);
+    uint64_t sum = common[0] * k[0] + (common[1] ^ uint64_t(a.flags & ~kScratchAtomBits) << 32) * k[1];
+    sum += (uint64_t(uint8_t(a.massDiff)) | uint64_t(a.nNbr) << 8 | uint64_t(uint16_t(a.frag)) << 16 |
+            uint64_t(a.hyb) << 32 | uint64_t(a.alsIndex) << 40 | uint64_t(a.bondOrderSum) << 56) * k[2];
+    sum += (uint64_t(a.ringSizes) | uint64_t(a.nHNbr) << 32 | uint64_t(a.hStored) << 36 |
+            uint64_t(a.flagNibble) << 40 | uint64_t(a.smilesChirality) << 44 | uint64_t(a.parity) << 46 |
+            uint64_t(a.sybylType) << 48) * k[3];
+    sum += a.nbrBondTypes * k[4];
+    sum += uint64_t(a.nbrBondFlags) * k[5];
+    mix(i & 1, sum);
+  }
   const S_BO* bonds = nB ? &c->bond(0) : nullptr;
-  for (int k = 0; k < nB; ++k)
-    mix(2 + (k & 1), uint64_t(bonds[k].atomA) | (uint64_t(bonds[k].atomB) << 16) | (uint64_t(bonds[k].type) << 32));
+  for (int j = 0; j < nB; ++j) {
+    const S_BO& b = bonds[j];
+    mix(2 + (j & 1), (uint64_t(b.atomA) | (uint64_t(b.atomB) << 16) | (uint64_t(b.type) << 32) |
+                      uint64_t(b.stereo) << 40 | uint64_t(b.topology) << 44 | uint64_t(b.inRing) << 48) ^
+                         uint64_t(b.flags & ~kScratchBondBits) * k[1]);
+  }
   uint64_t out = h[0];
   for (int lane = 1; lane < 4; ++lane) out = (out ^ h[lane]) * prime;
   return out;
+}
+
+ContentKeyPass::ContentKeyPass() {
+  using namespace matcher_cpp;
+  if (keyPasses++ == 0) keyPass = ++lastKeyPass;
+}
+
+ContentKeyPass::~ContentKeyPass() {
+  using namespace matcher_cpp;
+  if (--keyPasses > 0) return;
+  keyPass = 0;
+  passKeys.clear();
+}
+
+bool mt_key_pass_open() { return matcher_cpp::keyPasses > 0; }
+
+void mt_note_key(const ChemicalData* c, uint64_t key) {
+  using namespace matcher_cpp;
+  if (keyPasses == 0) return;
+  if (mt_data_t* m = c->mtData) {
+    if (m->keyPass != keyPass) {
+      m->keyPass = keyPass;
+      m->passKey = key;
+    }
+    return;
+  }
+  passKeys.emplace(c, key);
+}
+
+uint64_t chem_content_key(const ChemicalData* c) {
+  using namespace matcher_cpp;
+  if (keyPasses > 0 && c->nAtoms() > 0) {
+    if (c->mtData && c->mtData->keyPass == keyPass) return c->mtData->passKey;
+    auto found = passKeys.find(c);
+    // Not noted: what the searches of the pass saw is not known.
+    return found != passKeys.end() ? found->second : 0;
+  }
+  return mt_shape(c);
 }
 
 void makeveve(unsigned options, ChemicalData* c, int32_t* codes, int depth, bool full) {

@@ -73,6 +73,28 @@ public:
   PatternCountScope& operator=(const PatternCountScope&) = delete;
 };
 
+// While one is alive (they nest), a count of a pattern notes the content
+// key (mt_shape) its target had when the first count of it began, and
+// chem_content_key gives that key. A pass is for work that edits no
+// chemical it searches but through the searches (counts of patterns over a
+// column): the key noted is then the key of the chemical the counts saw,
+// whatever marks and texts they left on it.
+class ContentKeyPass {
+public:
+  ContentKeyPass();
+  ~ContentKeyPass();
+  ContentKeyPass(const ContentKeyPass&) = delete;
+  ContentKeyPass& operator=(const ContentKeyPass&) = delete;
+};
+bool mt_key_pass_open();
+// Notes key for c unless a key of c is noted in the open pass (none open:
+// nothing).
+void mt_note_key(const ChemicalData* c, uint64_t key);
+// The content key of c (mt_shape): taken now outside a pass; in one, the
+// key noted for c, or 0 when none is (a chemical with atoms that no count
+// of the pass searched).
+uint64_t chem_content_key(const ChemicalData* c);
+
 // The number of matches of query in target (0 or 1 unless counting all);
 // null states are made locally; startQuery -1: no fixed pair; onlyDepth -1:
 // every matched pair is marked. matrix (16) and deviation may be null.

@@ -104,7 +104,11 @@ struct CountStates {
   bool pushed = false, held = false, keptQuery = false;
 
   bool open(ChemicalData* c, ChemicalData* p, unsigned flags) {
+    // Whether target->shape is the key of c as it is now: a state a running
+    // search holds pinned is taken without its key.
+    bool keyed = true;
     if (c->nAtoms() <= kMtCachedAtoms && p != c && !(flags & (0x204000 | 0x6000 | MT_QUERY_SIDE))) {
+      keyed = !(c->mtData && c->mtData->pinned);
       target = c->init_mt_data(flags);
       if (!target) return false;
       if (target->scratchByte) {
@@ -133,6 +137,7 @@ struct CountStates {
     }
     fill_mt_data(target, c, flags);
     fill_mt_data(query, p, flags | MT_QUERY_SIDE);
+    if (mt_key_pass_open()) mt_note_key(c, keyed ? target->shape : mt_shape(c));
     target->pinned = query->pinned = true;
     return true;
   }
