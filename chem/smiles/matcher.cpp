@@ -245,6 +245,54 @@ int queryPieces(const ChemicalData* query, int nQ, std::vector<int>& piece) {
   return pieces;
 }
 
+// The query atom a search without a fixed pair starts from: the first of
+// the most neighbours.
+int firstQueryAtom(const S_KIV_AT* qa, int nQ) {
+  int first = 0;
+  for (int q = 1; q < nQ; ++q)
+    if (qa[q].nNbr > qa[first].nNbr) first = q;
+  return first;
+}
+
+// The query atom of each depth of a search from query atom first: the
+// first unused one bonded to the atom of the depth before, else the first
+// unused one. taken: room for nQ marks.
+void searchOrder(const mt_data_t* qs, int nQ, int first, std::vector<int>& order, std::vector<uint8_t>& taken) {
+  order.assign(size_t(nQ), 0);
+  taken.assign(size_t(nQ), 0);
+  order[0] = first;
+  taken[size_t(first)] = 1;
+  for (int k = 1; k < nQ; ++k) {
+    int q = -1;
+    for (int c = 0; c < nQ && q < 0; ++c)
+      if (!taken[size_t(c)] && adjacencyOf(qs, order[size_t(k - 1)], c, nullptr) == 1) q = c;
+    for (int c = 0; c < nQ && q < 0; ++c)
+      if (!taken[size_t(c)]) q = c;
+    order[size_t(k)] = q;
+    taken[size_t(q)] = 1;
+  }
+}
+
+// Whether every query atom but the fixed start one (startQuery, -1 none)
+// has a target atom whose code holds its code bits and whose degree is at
+// least its own: the first tests any candidate passes, at every depth and
+// in a part's own placement; a query atom without one is placed nowhere.
+// degrees: room for the target atoms' degrees.
+bool everyAtomHasACode(int nT, const S_KIV_AT* ta, int nQ, const S_KIV_AT* qa, const int32_t* tcode,
+                       const int32_t* qcode, int startQuery, std::vector<uint8_t>& degrees) {
+  degrees.resize(size_t(nT));
+  for (int t = 0; t < nT; ++t) degrees[size_t(t)] = ta[t].nNbr;
+  for (int q = 0; q < nQ; ++q) {
+    if (q == startQuery) continue;
+    const int32_t qc = qa[q].element() == 0 ? 0 : qcode[q];
+    const uint8_t degree = qa[q].nNbr;
+    bool found = false;
+    for (int t = 0; t < nT && !found; ++t) found = (tcode[t] & qc) == qc && degrees[size_t(t)] >= degree;
+    if (!found) return false;
+  }
+  return true;
+}
+
 // Whether every query atom has some target atom that passes the candidate
 // tests of the search. Only asked for a query of several pieces: there the
 // search tries every placement of the earlier pieces before it finds that
@@ -362,7 +410,7 @@ struct SearchParts {
 // the next (a count runs several for each chemical). A search nested in
 // another, a sub-query's, leases the next set.
 struct SearchScratch {
-  std::vector<uint8_t> kept, taken, partUsed;
+  std::vector<uint8_t> kept, taken, partUsed, degrees;
   std::vector<int> t2q, q2t, order, targetOf, partT, piece;
   std::vector<uint16_t> lastT, lastY;
 };
@@ -632,8 +680,10 @@ uint64_t mt_shape(const ChemicalData* c) {
                           0xD6E8FEB86659FD93ull, 0xA0761D6478BD642Full, 0xE7037ED1A0B428DBull,
                           0x8EBC6AF09C88C6E3ull, 0x589965CC75374CC3ull, 0x1D8E4E27C47D124Full,
                           0xFF51AFD7ED558CCDull};
+  // The fold of atom i and of bond j (the running hashes take them in
+  // turn, even ones on the first lane, odd ones on the second).
   const S_KIV_AT* atoms = nA ? &c->atom(0) : nullptr;
-  for (int i = 0; i < nA; ++i) {
+  auto atomWord = [&k, atoms](int i) {
     const S_KIV_AT& a = atoms[i];
     uint64_t common[2];
     wordsOf(&a.common, common);
@@ -645,15 +695,34 @@ uint64_t mt_shape(const ChemicalData* c) {
             uint64_t(a.sybylType) << 48) * k[3];
     sum += a.nbrBondTypes * k[4];
     sum += uint64_t(a.nbrBondFlags) * k[5];
-    mix(i & 1, sum);
-  }
+    return sum;
+  };
   const S_BO* bonds = nB ? &c->bond(0) : nullptr;
-  for (int j = 0; j < nB; ++j) {
+  auto bondWord = [&k, bonds](int j) {
     const S_BO& b = bonds[j];
-    mix(2 + (j & 1), (uint64_t(b.atomA) | (uint64_t(b.atomB) << 16) | (uint64_t(b.type) << 32) |
-                      uint64_t(b.stereo) << 40 | uint64_t(b.topology) << 44 | uint64_t(b.inRing) << 48) ^
-                         uint64_t(b.flags & ~kScratchBondBits) * k[1]);
+    return (uint64_t(b.atomA) | (uint64_t(b.atomB) << 16) | (uint64_t(b.type) << 32) | uint64_t(b.stereo) << 40 |
+            uint64_t(b.topology) << 44 | uint64_t(b.inRing) << 48) ^
+           uint64_t(b.flags & ~kScratchBondBits) * k[1];
+  };
+  // Two at a time, the lanes in registers: a lane picked by index would
+  // go through memory, each step waiting on the store of the one before.
+  uint64_t h0 = h[0], h1 = h[1], h2 = h[2], h3 = h[3];
+  int i = 0;
+  for (; i + 1 < nA; i += 2) {
+    h0 = (h0 ^ atomWord(i)) * prime;
+    h1 = (h1 ^ atomWord(i + 1)) * prime;
   }
+  if (i < nA) h0 = (h0 ^ atomWord(i)) * prime;
+  int j = 0;
+  for (; j + 1 < nB; j += 2) {
+    h2 = (h2 ^ bondWord(j)) * prime;
+    h3 = (h3 ^ bondWord(j + 1)) * prime;
+  }
+  if (j < nB) h2 = (h2 ^ bondWord(j)) * prime;
+  h[0] = h0;
+  h[1] = h1;
+  h[2] = h2;
+  h[3] = h3;
   uint64_t out = h[0];
   for (int lane = 1; lane < 4; ++lane) out = (out ^ h[lane]) * prime;
   return out;
@@ -856,12 +925,14 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
     }
     flags |= MT_AVAILABLE;
   }
+  // Most counts find nothing: a query atom that no target atom passes the
+  // first two tests of a candidate for (its code bits, its degree) can be
+  // placed at no depth, and the search would only find that the long way.
+  if (!everyAtomHasACode(nT, ta, nQ, qa, tcode, qcode, startQuery, work.degrees)) return 0;
 
   const bool several = queryPieces(query, nQ, work.piece) > 1;
   if (several && !everyAtomHasACandidate(flags, nT, target, nQ, query, ts, qs)) return 0;
-  int firstQ = 0;
-  for (int q = 1; q < nQ; ++q)
-    if (qa[q].nNbr > qa[firstQ].nNbr) firstQ = q;
+  const int firstQ = firstQueryAtom(qa, nQ);
   SearchParts parts(query, qs, nQ, nT, startQuery >= 0 ? startQuery : firstQ, several);
   // Whether the depths from s on (an independent part) have a placement of
   // their own, the earlier depths left out: the same candidates and tests
@@ -915,22 +986,7 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
   // depth are always those of the depths before it, so the order is fixed
   // by the query and its first atom.
   std::vector<int>& order = work.order;
-  order.assign(size_t(nQ), 0);
-  {
-    std::vector<uint8_t>& taken = work.taken;
-    taken.assign(size_t(nQ), 0);
-    order[0] = startQuery >= 0 ? startQuery : firstQ;
-    taken[size_t(order[0])] = 1;
-    for (int k = 1; k < nQ; ++k) {
-      int q = -1;
-      for (int c = 0; c < nQ && q < 0; ++c)
-        if (!taken[size_t(c)] && adjacencyOf(qs, order[size_t(k - 1)], c, nullptr) == 1) q = c;
-      for (int c = 0; c < nQ && q < 0; ++c)
-        if (!taken[size_t(c)]) q = c;
-      order[size_t(k)] = q;
-      taken[size_t(q)] = 1;
-    }
-  }
+  searchOrder(qs, nQ, startQuery >= 0 ? startQuery : firstQ, order, work.taken);
   // The target atom of each query atom in use, for the bond tests of a
   // candidate: only the query bonds to atoms in use need a target bond
   // (the other pairs of the mapping pass whether bonded or not, the
@@ -1176,6 +1232,26 @@ int fnsbuu(unsigned flags, uint32_t markBits, ChemicalData* target, ChemicalData
       for (int i = 0; i < 16; ++i) matrix[i] = 0;
   }
   return n;
+}
+
+void mt_depth_bounds(const ChemicalData* target, const mt_data_t* ts, const ChemicalData* query,
+                     const mt_data_t* qs, std::vector<int>& bounds) {
+  using namespace matcher_cpp;
+  const int nT = target->nAtoms(), nQ = query->nAtoms();
+  bounds.assign(size_t(nQ > 0 ? nQ : 0), 0);
+  if (nT <= 0 || nQ <= 0 || !ts->codes || !qs->codes || ts->size != nT || qs->size != nQ) return;
+  const S_KIV_AT* ta = &target->atom(0);
+  const S_KIV_AT* qa = &query->atom(0);
+  std::vector<int> order;
+  std::vector<uint8_t> taken;
+  searchOrder(qs, nQ, firstQueryAtom(qa, nQ), order, taken);
+  for (int k = 0; k < nQ; ++k) {
+    const int q = order[size_t(k)];
+    const int32_t qc = qa[q].element() == 0 ? 0 : qs->codes[q];
+    int n = 0;
+    for (int t = 0; t < nT; ++t) n += (ts->codes[t] & qc) == qc && ta[t].nNbr >= qa[q].nNbr;
+    bounds[size_t(k)] = n;
+  }
 }
 
 int ChemicalData::match(uint32_t markBits, ChemicalData* pattern, unsigned options,

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "chem/model/atomcodes.h"
 #include "chem/model/chemdata.h"
@@ -107,6 +108,14 @@ int fnsbuu(unsigned flags, uint32_t markBits, ChemicalData* target, ChemicalData
 int chemMatch(unsigned flags, int nTarget, ChemicalData* target, int nQuery, ChemicalData* query,
               mt_data_t* targetState, mt_data_t* queryState, bool countAll, uint32_t markBits,
               int startTarget, int startQuery, ChemicalData* replacement, int onlyDepth);
+// For the passes of a count that each consume the target atom of one
+// depth (fnsbuu counting all with onlyDepth, no fixed pair): per depth, the
+// number of target atoms whose code holds the code bits of the depth's
+// query atom and whose degree is at least its own. Every candidate of the
+// depth passes those tests and a pass takes each at most once, so no pass
+// finds more occurrences. ts and qs filled for target and query.
+void mt_depth_bounds(const ChemicalData* target, const mt_data_t* ts, const ChemicalData* query,
+                     const mt_data_t* qs, std::vector<int>& bounds);
 // The neighbour record of mkatnei: the neighbour and the bond order.
 typedef S_NEI_CD S_PAT_NEI;
 // One record per neighbour, sorted by element then bond order, both

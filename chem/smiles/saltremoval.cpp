@@ -22,6 +22,19 @@ int countRAtoms(ChemicalData* p) {
   return n;
 }
 
+// Whether a count-all run of p leaves on the target no mark that outlasts
+// the next run: no stereo check (it may refuse mappings), and no pattern
+// atom that is an R label, carries a text or flags its atoms as from the
+// query (those go onto the atoms matched and stay).
+bool leavesNoMarks(ChemicalData* p, unsigned flags) {
+  if (flags & MT_STEREO) return false;
+  for (int i = 0; i < p->nAtoms(); ++i) {
+    const S_KIV_AT& a = p->atom(i);
+    if ((a.flags & AT_FROM_QUERY) || p->isRgroup(&a) || !a.text.isEmpty()) return false;
+  }
+  return true;
+}
+
 // Available: exactly the atoms of the set (all without set storage), and
 // every bond.
 void makeAvailable(ChemicalData* c, const KivBitSet& set) {
@@ -225,7 +238,15 @@ int ChemicalData::countFragment(ChemicalData* pattern, uint32_t markBits, int* b
     // search takes them in: runs that consume the atom of one depth (and
     // the bonds matched) may find more.
     unsigned disjoint = pattern->nBonds() ? unsigned(MT_BONDS_AVAILABLE) : 0u;
+    // A run that cannot find more than the count so far is left out: its
+    // depth has no more candidates than that. The last run is made all the
+    // same, so that the target's marks are those it leaves, as they would
+    // be (each run clears what the one before left, when no pattern atom
+    // writes its query flags, label or text onto the atom it matches).
+    std::vector<int> bounds;
+    if (nAtoms() && nP > 1 && leavesNoMarks(pattern, flags)) mt_depth_bounds(this, tsp, pattern, psp, bounds);
     for (int i = 0; i < nP; ++i) {
+      if (i + 1 < nP && i < int(bounds.size()) && bounds[size_t(i)] <= result) continue;
       makeAvailable(this, atoms);
       int n = fnsbuu(flags | 0x22 | disjoint, AT_MARKED, this, pattern, tsp, psp, false, nullptr, nullptr,
                      true, 0, -1, nullptr, i);
