@@ -274,21 +274,23 @@ void searchOrder(const mt_data_t* qs, int nQ, int first, std::vector<int>& order
 }
 
 // Whether every query atom but the fixed start one (startQuery, -1 none)
-// has a target atom whose code holds its code bits and whose degree is at
-// least its own: the first tests any candidate passes, at every depth and
-// in a part's own placement; a query atom without one is placed nowhere.
-// degrees: room for the target atoms' degrees.
+// may find a target atom whose code holds its code bits and whose degree
+// is at least its own, the first tests any candidate passes at every depth
+// and in a part's own placement: false when one's bits are missing from
+// every target code together, or its degree exceeds every target degree
+// (it is placed nowhere).
 bool everyAtomHasACode(int nT, const S_KIV_AT* ta, int nQ, const S_KIV_AT* qa, const int32_t* tcode,
-                       const int32_t* qcode, int startQuery, std::vector<uint8_t>& degrees) {
-  degrees.resize(size_t(nT));
-  for (int t = 0; t < nT; ++t) degrees[size_t(t)] = ta[t].nNbr;
+                       const int32_t* qcode, int startQuery) {
+  int32_t all = 0;
+  uint8_t degree = 0;
+  for (int t = 0; t < nT; ++t) {
+    all |= tcode[t];
+    if (ta[t].nNbr > degree) degree = ta[t].nNbr;
+  }
   for (int q = 0; q < nQ; ++q) {
     if (q == startQuery) continue;
     const int32_t qc = qa[q].element() == 0 ? 0 : qcode[q];
-    const uint8_t degree = qa[q].nNbr;
-    bool found = false;
-    for (int t = 0; t < nT && !found; ++t) found = (tcode[t] & qc) == qc && degrees[size_t(t)] >= degree;
-    if (!found) return false;
+    if ((all & qc) != qc || qa[q].nNbr > degree) return false;
   }
   return true;
 }
@@ -410,7 +412,7 @@ struct SearchParts {
 // the next (a count runs several for each chemical). A search nested in
 // another, a sub-query's, leases the next set.
 struct SearchScratch {
-  std::vector<uint8_t> kept, taken, partUsed, degrees;
+  std::vector<uint8_t> kept, taken, partUsed;
   std::vector<int> t2q, q2t, order, targetOf, partT, piece;
   std::vector<uint16_t> lastT, lastY;
 };
@@ -925,10 +927,10 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
     }
     flags |= MT_AVAILABLE;
   }
-  // Most counts find nothing: a query atom that no target atom passes the
-  // first two tests of a candidate for (its code bits, its degree) can be
-  // placed at no depth, and the search would only find that the long way.
-  if (!everyAtomHasACode(nT, ta, nQ, qa, tcode, qcode, startQuery, work.degrees)) return 0;
+  // Most counts find nothing: a query atom whose code bits or degree no
+  // target atom has can be placed at no depth, and the search would only
+  // find that the long way.
+  if (!everyAtomHasACode(nT, ta, nQ, qa, tcode, qcode, startQuery)) return 0;
 
   const bool several = queryPieces(query, nQ, work.piece) > 1;
   if (several && !everyAtomHasACandidate(flags, nT, target, nQ, query, ts, qs)) return 0;
