@@ -1237,13 +1237,34 @@ int fnsbuu(unsigned flags, uint32_t markBits, ChemicalData* target, ChemicalData
 }
 
 void mt_depth_bounds(const ChemicalData* target, const mt_data_t* ts, const ChemicalData* query,
-                     const mt_data_t* qs, std::vector<int>& bounds) {
+                     const mt_data_t* qs, unsigned flags, std::vector<int>& bounds) {
   using namespace matcher_cpp;
   const int nT = target->nAtoms(), nQ = query->nAtoms();
   bounds.assign(size_t(nQ > 0 ? nQ : 0), 0);
   if (nT <= 0 || nQ <= 0 || !ts->codes || !qs->codes || ts->size != nT || qs->size != nQ) return;
   const S_KIV_AT* ta = &target->atom(0);
   const S_KIV_AT* qa = &query->atom(0);
+  // Occurrences that take their bonds from the available ones: each takes
+  // a target bond for every bonded pair of query atoms, one its query
+  // bond admits, and none is taken twice.
+  int most = nT;
+  if (flags & MT_BONDS_AVAILABLE) {
+    int pairs = 0;
+    for (int a = 0; a < nQ; ++a)
+      for (int b = a + 1; b < nQ; ++b) pairs += adjacencyOf(qs, a, b, nullptr) == 1;
+    int admitted = 0;
+    const unsigned test = flags & ~unsigned(MT_BONDS_AVAILABLE);
+    for (int j = 0; j < target->nBonds(); ++j) {
+      const S_BO& tb = target->bond(j);
+      bool any = false;
+      for (int k = 0; k < query->nBonds() && !any; ++k) {
+        const S_BO& qb = query->bond(k);
+        any = qb.type && qb.atomA != qb.atomB && queryBondMatch(&qb, &tb, test);
+      }
+      admitted += any;
+    }
+    if (pairs > 0) most = admitted / pairs;
+  }
   std::vector<int> order;
   std::vector<uint8_t> taken;
   searchOrder(qs, nQ, firstQueryAtom(qa, nQ), order, taken);
@@ -1252,7 +1273,7 @@ void mt_depth_bounds(const ChemicalData* target, const mt_data_t* ts, const Chem
     const int32_t qc = qa[q].element() == 0 ? 0 : qs->codes[q];
     int n = 0;
     for (int t = 0; t < nT; ++t) n += (ts->codes[t] & qc) == qc && ta[t].nNbr >= qa[q].nNbr;
-    bounds[size_t(k)] = n;
+    bounds[size_t(k)] = n < most ? n : most;
   }
 }
 

@@ -109,13 +109,15 @@ int chemMatch(unsigned flags, int nTarget, ChemicalData* target, int nQuery, Che
               mt_data_t* targetState, mt_data_t* queryState, bool countAll, uint32_t markBits,
               int startTarget, int startQuery, ChemicalData* replacement, int onlyDepth);
 // For the passes of a count that each consume the target atom of one
-// depth (fnsbuu counting all with onlyDepth, no fixed pair): per depth, the
-// number of target atoms whose code holds the code bits of the depth's
-// query atom and whose degree is at least its own. Every candidate of the
-// depth passes those tests and a pass takes each at most once, so no pass
-// finds more occurrences. ts and qs filled for target and query.
+// depth (fnsbuu counting all with onlyDepth, no fixed pair, every atom and
+// bond available at the start, flags the pass's): per depth, a number of
+// occurrences no such pass finds more of. Every candidate of the depth has
+// the code bits and at least the degree of the depth's query atom, and a
+// pass takes each at most once; with MT_BONDS_AVAILABLE an occurrence also
+// takes a bond for each bonded pair of query atoms from the target bonds a
+// query bond admits, none twice. ts and qs filled for target and query.
 void mt_depth_bounds(const ChemicalData* target, const mt_data_t* ts, const ChemicalData* query,
-                     const mt_data_t* qs, std::vector<int>& bounds);
+                     const mt_data_t* qs, unsigned flags, std::vector<int>& bounds);
 // The neighbour record of mkatnei: the neighbour and the bond order.
 typedef S_NEI_CD S_PAT_NEI;
 // One record per neighbour, sorted by element then bond order, both

@@ -244,7 +244,8 @@ int ChemicalData::countFragment(ChemicalData* pattern, uint32_t markBits, int* b
     // be (each run clears what the one before left, when no pattern atom
     // writes its query flags, label or text onto the atom it matches).
     std::vector<int> bounds;
-    if (nAtoms() && nP > 1 && leavesNoMarks(pattern, flags)) mt_depth_bounds(this, tsp, pattern, psp, bounds);
+    if (nAtoms() && nP > 1 && leavesNoMarks(pattern, flags))
+      mt_depth_bounds(this, tsp, pattern, psp, flags | 0x22 | disjoint, bounds);
     for (int i = 0; i < nP; ++i) {
       if (i + 1 < nP && i < int(bounds.size()) && bounds[size_t(i)] <= result) continue;
       makeAvailable(this, atoms);

@@ -120,6 +120,16 @@ TEST(CountFragment, Occurrences) {
       {"CC(C)(C)C", "CC", 4},
       {"CCO", "N", 0},
       {"CC(=O)OC", "C=O", 1},
+      // Runs that take one depth's atoms find more than the first, or
+      // cannot (their bonds are all taken): the counts are the same.
+      {"c1ccccc1c1ccccc1", "c1ccccc1", 2},
+      {"c1ccc2cc3ccccc3cc2c1", "c1ccccc1", 2},
+      {"C1CCCCC1", "CC", 6},
+      {"CC(C)(C)C(C)(C)C", "CC", 7},
+      {"CC(C)(C)C(C)(C)C", "CC(C)C", 2},
+      {"C1CC2CCC1C2", "CC", 8},
+      {"OC(=O)C(=O)O", "OC=O", 2},
+      {"NCCN", "NCC", 1},
   };
   for (const Case& k : cases) {
     Chemical t = smiles(k.target), p = smiles(k.pattern);
