@@ -119,6 +119,12 @@ uint64_t columnInputsKey(const VekTableEval& e, bool counted) {
   return h.h | 1;  // never 0
 }
 
+int countedPattern(const VekTableEval& e, const KivVariant** pattern) {
+  const int col = countedColumn(e);
+  if (col >= 0) *pattern = &e.root.get()->child(1)->value;
+  return col;
+}
+
 void noteColumnValues(const VekTable& t, int col, const KivString& expression, unsigned int mask,
                       uint64_t inputs) {
   const S_VATB* r = t.record();

@@ -10,6 +10,7 @@
 
 #include "base/values/kivstring.h"
 
+class KivVariant;
 class VekTable;
 class VekTableEval;
 
@@ -19,6 +20,12 @@ class VekTableEval;
 // hang on more than the cells: shell variables, other functions). counted:
 // taken in the pass that evaluated e (the keys the counts saw).
 uint64_t columnInputsKey(const VekTableEval& e, bool counted = false);
+
+// The chemical column e's expression counts a constant pattern in (a call
+// of the registry's Nof_Fragments on a column of chemicals and a constant
+// text, see columnInputsKey), with the pattern's value in *pattern; -1 for
+// an expression of another kind.
+int countedPattern(const VekTableEval& e, const KivVariant** pattern);
 
 // Notes that column col of t holds the values that expression gave for the
 // rows of mask from inputs of key inputs (0: nothing is noted).

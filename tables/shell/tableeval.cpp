@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/eval/kivevalhooks.h"  // kivEvalChemHooks
 #include "base/values/kivbitset.h"
 #include "base/values/kivstringvector.h"
 #include "base/values/kivvariant.h"
@@ -334,6 +335,13 @@ KivVariant VekTableEval::evalEachRow() {
   currentRow = 0;
   KivVariantVector values(t->nRow, eval());
   KivVariant* v = values.refData();
+  // A count of a constant pattern in a column of chemicals (the first row
+  // above made by the evaluator, as every other kind of row is) goes to
+  // the count the function makes, with what the evaluator would hand it:
+  // the row's chemical and the pattern's value.
+  const KivVariant* pattern = nullptr;
+  const int counted = countedPattern(*this, &pattern);
+  const KivEvalChemHooks* hooks = counted >= 0 ? kivEvalChemHooks() : nullptr;
   for (int i = 0; i < t->nRow; i++) {
     if (!inMask(t, rowMask, i)) continue;
     currentRow = i;
@@ -341,6 +349,14 @@ KivVariant VekTableEval::evalEachRow() {
     KivVariant* slot = v + i;
     slot->~KivVariant();
     try {
+      if (hooks && i > 0) {
+        const Chemical chemical = cellChemical(static_cast<const S_VAPTAY*>(t->tb[counted])->pt[i]);
+        if (!chemical.isEmpty()) {
+          flags = 0;  // as eval () leaves them
+          new (slot) KivVariant(hooks->countFragment(&chemical, *pattern));
+          continue;
+        }
+      }
       new (slot) KivVariant(eval());
     } catch (...) {
       new (slot) KivVariant();

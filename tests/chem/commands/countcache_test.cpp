@@ -318,4 +318,32 @@ TEST_F(CountCacheTest, BuildColumnCountsAgainAfterAnEdit) {
   }
 }
 
+// A column that only counts a pattern in the row's chemical is counted
+// row by row without the evaluator; a column whose expression adds 0 to
+// the count is evaluated as any other: both hold the same counts, in the
+// rows of kRows and in a row without a chemical between them (a text that
+// reads as none).
+TEST_F(CountCacheTest, ACountColumnHoldsWhatTheEvaluatorGives) {
+  ASSERT_EQ(patterns.size(), 45u) << "tests/data/smiles/group_smarts.txt";
+  std::string rowsText(kRows);
+  rowsText.insert(rowsText.find('\n') + 1, "C1CC\n");
+  file("c.smi", rowsText.c_str());
+  run("read smiles \"c.smi\" name=\"c\"\n");
+  ASSERT_EQ(rows(), 6) << reported;
+  ASSERT_TRUE(row(1) == nullptr || row(1)->nAtoms() == 0);
+  for (size_t k = 0; k < patterns.size(); k++) {
+    const std::string count = "Nof_Fragments(mol,'" + patterns[k] + "')";
+    run(("add column c function=\"" + count + "\" name=\"a\"\n" + "add column c function=\"" + count +
+         "+0\" name=\"b\"\n")
+            .c_str());
+    EXPECT_EQ(reported, "") << patterns[k];
+    run("print c.a\n");
+    const std::string byRow = printed;
+    run("print c.b\n");
+    EXPECT_EQ(byRow, printed) << patterns[k];
+    EXPECT_EQ(byRow.substr(byRow.find(' ') + 1, 2), "0 ") << patterns[k];
+    run("delete c.a\ndelete c.b\n");
+  }
+}
+
 }  // namespace countcache_test
