@@ -246,7 +246,11 @@ int ChemicalData::countFragment(ChemicalData* pattern, uint32_t markBits, int* b
     std::vector<int> bounds;
     if (nAtoms() && nP > 1 && leavesNoMarks(pattern, flags))
       mt_depth_bounds(this, tsp, pattern, psp, flags | 0x22 | disjoint, bounds);
-    for (int i = 0; i < nP; ++i) {
+    // A pattern of one atom and no bond: the one run is the run above again
+    // (the same atoms available, the same marks cleared, each occurrence
+    // taking its atom), so it finds what that found and leaves what it left.
+    const bool runAgain = !(nP == 1 && pattern->nBonds() == 0 && !withSet && leavesNoMarks(pattern, flags));
+    for (int i = 0; i < nP && runAgain; ++i) {
       if (i + 1 < nP && i < int(bounds.size()) && bounds[size_t(i)] <= result) continue;
       makeAvailable(this, atoms);
       int n = fnsbuu(flags | 0x22 | disjoint, AT_MARKED, this, pattern, tsp, psp, false, nullptr, nullptr,

@@ -160,6 +160,19 @@ TEST(CountFragment, AtomSetsAndMarks) {
   for (int i = 0; i < k->nAtoms(); ++i) marked += (k->atom(i).flags & AT_MARK9) ? '1' : '0';
   EXPECT_EQ("0110110", marked);
   EXPECT_GE(best, 0);
+
+  // A pattern of one atom marks the atoms it found, and they are taken.
+  Chemical h = smiles("ClCC(Cl)CBr");
+  Chemical chlorine = smiles("Cl");
+  EXPECT_EQ(2, h->countFragment(chlorine.data(), AT_MARK9, nullptr, KivBitSet(), false, 0));
+  marked.clear();
+  std::string taken;
+  for (int i = 0; i < h->nAtoms(); ++i) {
+    marked += (h->atom(i).flags & AT_MARK9) ? '1' : '0';
+    taken += (h->atom(i).flags & AT_AVAILABLE) ? '0' : '1';
+  }
+  EXPECT_EQ("100100", marked);
+  EXPECT_EQ(marked, taken);
 }
 
 TEST(CountFragment, RGroupPatternsCountInRounds) {
