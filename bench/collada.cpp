@@ -101,17 +101,13 @@ bool prepare() {
   return std::fclose(s) == 0 && writeDocument(document);
 }
 
-void time(benchmark::State& st, const std::vector<std::string>& argv, vkbbench::Samples& samples) {
-  vkbbench::timeChildRuns(st, argv, samples);
-}
-
-void OursReadGrob(benchmark::State& st) { time(st, {console, script}, ours); }
+void OursReadGrob(benchmark::State& st) { vkbbench::timeChildRuns(st, {console, script}, ours); }
 BENCHMARK(OursReadGrob)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void PeerAssimpInfo(benchmark::State& st) { time(st, {kPeer, "info", document}, assimp); }
+void PeerAssimpInfo(benchmark::State& st) { vkbbench::timeChildRuns(st, {kPeer, "info", document}, assimp); }
 BENCHMARK(PeerAssimpInfo)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void PeerPycolladaWalk(benchmark::State& st) { time(st, {kPython, walker, document}, pycollada); }
+void PeerPycolladaWalk(benchmark::State& st) { vkbbench::timeChildRuns(st, {kPython, walker, document}, pycollada); }
 BENCHMARK(PeerPycolladaWalk)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -83,22 +83,18 @@ bool prepare() {
   return true;
 }
 
-void time(benchmark::State& st, const std::vector<std::string>& argv, vkbbench::Samples& samples) {
-  vkbbench::timeChildRuns(st, argv, samples);
-}
-
-void OursReadGrob(benchmark::State& st) { time(st, {console, readScript}, ours); }
+void OursReadGrob(benchmark::State& st) { vkbbench::timeChildRuns(st, {console, readScript}, ours); }
 BENCHMARK(OursReadGrob)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void PeerLxmlCount(benchmark::State& st) { time(st, {kPeer, counter, kFile}, peer); }
+void PeerLxmlCount(benchmark::State& st) { vkbbench::timeChildRuns(st, {kPeer, counter, kFile}, peer); }
 BENCHMARK(PeerLxmlCount)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void ConsoleStart(benchmark::State& st) { time(st, {console, emptyScript}, empty); }
+void ConsoleStart(benchmark::State& st) { vkbbench::timeChildRuns(st, {console, emptyScript}, empty); }
 BENCHMARK(ConsoleStart)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void RingsOfOneSize(benchmark::State& st) {
   const int k = static_cast<int>(st.range(0));
-  time(st, {console, ringScripts[k]}, rings[k]);
+  vkbbench::timeChildRuns(st, {console, ringScripts[k]}, rings[k]);
 }
 BENCHMARK(RingsOfOneSize)->DenseRange(0, sizeof kSizes / sizeof kSizes[0] - 1)->Iterations(3)->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -79,17 +79,17 @@ bool prepare() {
   return lines.good() && columns.good();
 }
 
-void time(benchmark::State& st, const std::vector<std::string>& argv, vkbbench::Samples& samples) {
-  vkbbench::timeChildRuns(st, argv, samples, true);
-}
-
-void OursNofLines(benchmark::State& st) { time(st, {console, linesScript}, ourLines); }
+void OursNofLines(benchmark::State& st) { vkbbench::timeChildRuns(st, {console, linesScript}, ourLines, true); }
 BENCHMARK(OursNofLines)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void OursFragmentColumns(benchmark::State& st) { time(st, {console, columnsScript}, ourColumns); }
+void OursFragmentColumns(benchmark::State& st) {
+  vkbbench::timeChildRuns(st, {console, columnsScript}, ourColumns, true);
+}
 BENCHMARK(OursFragmentColumns)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void PeerSubstructMatch(benchmark::State& st) { time(st, {peerProgram, smilesFile, patternFile}, peer); }
+void PeerSubstructMatch(benchmark::State& st) {
+  vkbbench::timeChildRuns(st, {peerProgram, smilesFile, patternFile}, peer, true);
+}
 BENCHMARK(PeerSubstructMatch)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void printRatio(const char* what, const vkbbench::Samples& ours, const char* goal) {

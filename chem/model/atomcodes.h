@@ -79,9 +79,10 @@ int compileStructKeys();
 // ---- match state (chem/smiles/matcher.cpp) ----
 // One chemical's search arrays: neighbour lists (nbrStart, nbrAtom,
 // nbrBond) and, up to kMtDenseAtoms atoms (chem/smiles/matcher.h), the n x n
-// tables. shape identifies the structure the tables were built
-// from, so that a cached state of an edited chemical is rebuilt, and a
-// state filled for the same shape and code options is not filled again.
+// tables. shape is the content key (mt_shape) of the chemical the tables
+// were built from, so that a cached state of an edited chemical is
+// rebuilt, and a state filled for the same key and code options is not
+// filled again.
 struct mt_data_t {
   uint8_t* adjacency = nullptr;  // n x n: 1 bonded, 255 not, 0 diagonal; then n x n bond types
   S_BO** bondPtrs = nullptr;     // n x n: the bond of each bonded pair
@@ -99,6 +100,9 @@ struct mt_data_t {
   S_BO** nbrBond = nullptr;
   int32_t nbrRoom = 0;           // entries nbrAtom and nbrBond have room for
   uint64_t shape = 0;
+  // The content key the first count in ContentKeyPass keyPass saw (0: no
+  // pass); kept when the state is built again.
+  uint64_t keyPass = 0, passKey = 0;
   uint32_t codeOptions = 0;      // the option bits the codes were made with
   bool filled = false;           // tables and codes made for shape
   // Set by a caller that edits no atom or bond of the chemical while it
@@ -114,8 +118,12 @@ void free_mt_data(mt_data_t* m);
 // storeAtomMapping(0), then each atom's environment word into codes; all
 // words 0 when options share a bit with 0x204000.
 void makeveve(unsigned options, ChemicalData* c, int32_t* codes, int depth, bool full);
-// A hash of the atoms' elements, the bonds and the array addresses: equal
-// for a chemical whose structure did not change.
+// The content key of a chemical: a hash of every field of its atoms and
+// bonds that a search without the stereo check reads (not the search's
+// scratch bits), its counts of rings, lists and components, its flags and
+// the array addresses. Equal for a chemical that was not edited; an edited
+// chemical (a changed bond, charge, hydrogen count, isotope, element ...)
+// gets another.
 uint64_t mt_shape(const ChemicalData* c);
 
 #endif

@@ -5,13 +5,14 @@
 // reaction's reaction SMILES, and the systematic name.
 #include "chem/model/chemevalhooks.h"
 
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
 #include "base/eval/kivevalhooks.h"
 #include "base/values/kivvariant.h"
 #include "chem/model/chemdata.h"
-#include "chem/smiles/matcher.h"  // PatternCountScope
+#include "chem/smiles/matcher.h"  // PatternCountScope, ContentKeyPass
 
 namespace chemevalhooks_cpp {
 
@@ -20,15 +21,26 @@ namespace chemevalhooks_cpp {
 int scopes = 0;
 std::unordered_map<std::string, Chemical> patterns;
 const size_t kMostPatterns = 64;
+// The entry found last (a column's rows ask for one text row after row):
+// compared first, without a key made for the lookup. Entries stay where
+// they are until the map is cleared.
+const std::pair<const std::string, Chemical>* lastPattern = nullptr;
 
 Chemical patternOf(const KivVariant& fragment) {
   if (scopes == 0 || fragment.type() != KV_String) return fragment.toChemical();
   const KivString& text = fragment.stringRef();
-  std::string key(text.data() ? text.data() : "", size_t(text.length()));
+  const char* data = text.data() ? text.data() : "";
+  const size_t length = size_t(text.length());
+  if (lastPattern && lastPattern->first.size() == length && std::memcmp(lastPattern->first.data(), data, length) == 0)
+    return lastPattern->second;
+  std::string key(data, length);
   auto found = patterns.find(key);
-  if (found != patterns.end()) return found->second;
+  if (found != patterns.end()) {
+    lastPattern = &*found;
+    return found->second;
+  }
   Chemical c = fragment.toChemical();
-  if (patterns.size() < kMostPatterns) patterns.emplace(std::move(key), c);
+  if (patterns.size() < kMostPatterns) lastPattern = &*patterns.emplace(std::move(key), c).first;
   return c;
 }
 
@@ -142,13 +154,21 @@ const KivEvalChemHooks table = {
 
 }  // namespace chemevalhooks_cpp
 
-ChemPatternScope::ChemPatternScope() : counts_(new PatternCountScope) { ++chemevalhooks_cpp::scopes; }
+ChemPatternScope::ChemPatternScope() : counts_(new PatternCountScope), keys_(new ContentKeyPass) {
+  ++chemevalhooks_cpp::scopes;
+}
 
 ChemPatternScope::~ChemPatternScope() {
+  delete static_cast<ContentKeyPass*>(keys_);
   // The chemicals go after the states that hold them.
   delete static_cast<PatternCountScope*>(counts_);
-  if (--chemevalhooks_cpp::scopes == 0) chemevalhooks_cpp::patterns.clear();
+  if (--chemevalhooks_cpp::scopes == 0) {
+    chemevalhooks_cpp::lastPattern = nullptr;
+    chemevalhooks_cpp::patterns.clear();
+  }
 }
+
+uint64_t chemContentKey(const ChemicalData* c) { return c ? chem_content_key(c) : 0; }
 
 bool chemInstallEvalHooks() {
   installKivEvalChemHooks(&chemevalhooks_cpp::table);

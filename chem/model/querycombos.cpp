@@ -156,12 +156,17 @@ mt_data_t* ChemicalData::init_mt_data(unsigned options) {
   if (mtData && mtData->pinned && mtData->size == n) return mtData;
   uint64_t shape = mt_shape(this);
   if (mtData && mtData->size == n && mtData->shape == shape) return mtData;
+  uint64_t keyPass = 0, passKey = 0;
   if (mtData) {
+    keyPass = mtData->keyPass;
+    passKey = mtData->passKey;
     free_mt_data(mtData);
     delete mtData;
     mtData = nullptr;
   }
   mt_data_t* m = new mt_data_t;
+  m->keyPass = keyPass;
+  m->passKey = passKey;
   m->shape = shape;
   if (n == 0) return mtData = m;  // nothing to match: a state without arrays
   if (!alloc_mt_data(m, n)) {

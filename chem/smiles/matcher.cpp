@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -242,6 +243,56 @@ int queryPieces(const ChemicalData* query, int nQ, std::vector<int>& piece) {
     }
   }
   return pieces;
+}
+
+// The query atom a search without a fixed pair starts from: the first of
+// the most neighbours.
+int firstQueryAtom(const S_KIV_AT* qa, int nQ) {
+  int first = 0;
+  for (int q = 1; q < nQ; ++q)
+    if (qa[q].nNbr > qa[first].nNbr) first = q;
+  return first;
+}
+
+// The query atom of each depth of a search from query atom first: the
+// first unused one bonded to the atom of the depth before, else the first
+// unused one. taken: room for nQ marks.
+void searchOrder(const mt_data_t* qs, int nQ, int first, std::vector<int>& order, std::vector<uint8_t>& taken) {
+  order.assign(size_t(nQ), 0);
+  taken.assign(size_t(nQ), 0);
+  order[0] = first;
+  taken[size_t(first)] = 1;
+  for (int k = 1; k < nQ; ++k) {
+    int q = -1;
+    for (int c = 0; c < nQ && q < 0; ++c)
+      if (!taken[size_t(c)] && adjacencyOf(qs, order[size_t(k - 1)], c, nullptr) == 1) q = c;
+    for (int c = 0; c < nQ && q < 0; ++c)
+      if (!taken[size_t(c)]) q = c;
+    order[size_t(k)] = q;
+    taken[size_t(q)] = 1;
+  }
+}
+
+// Whether every query atom but the fixed start one (startQuery, -1 none)
+// may find a target atom whose code holds its code bits and whose degree
+// is at least its own, the first tests any candidate passes at every depth
+// and in a part's own placement: false when one's bits are missing from
+// every target code together, or its degree exceeds every target degree
+// (it is placed nowhere).
+bool everyAtomHasACode(int nT, const S_KIV_AT* ta, int nQ, const S_KIV_AT* qa, const int32_t* tcode,
+                       const int32_t* qcode, int startQuery) {
+  int32_t all = 0;
+  uint8_t degree = 0;
+  for (int t = 0; t < nT; ++t) {
+    all |= tcode[t];
+    if (ta[t].nNbr > degree) degree = ta[t].nNbr;
+  }
+  for (int q = 0; q < nQ; ++q) {
+    if (q == startQuery) continue;
+    const int32_t qc = qa[q].element() == 0 ? 0 : qcode[q];
+    if ((all & qc) != qc || qa[q].nNbr > degree) return false;
+  }
+  return true;
 }
 
 // Whether every query atom has some target atom that passes the candidate
@@ -545,10 +596,72 @@ void free_mt_data(mt_data_t* m) {
   m->allocated = false;
 }
 
+namespace matcher_cpp {
+
+// The bits a search sets and clears on the target's atoms and bonds for
+// its own bookkeeping (availability, the mapped and copied marks, the
+// selection bit it marks matches with, the substructure of a stereo
+// check): they are no part of what the chemical is.
+const uint32_t kScratchAtomBits = AT_MARKED | AT_IN_MATCH | AT_AVAILABLE | AT_MAPPED | AT_FROM_QUERY;
+const uint32_t kScratchBondBits = BO_MARKED | BO_AVAILABLE;
+
+// The open passes of content keys, the number of the outermost and the
+// last number given; the keys of chemicals searched in it that have no
+// cached state to keep theirs.
+int keyPasses = 0;
+uint64_t keyPass = 0, lastKeyPass = 0;
+std::unordered_map<const ChemicalData*, uint64_t> passKeys;
+
+template <class T>
+uint64_t bitsOf(const T& v) {
+  static_assert(sizeof(T) <= 8, "one word");
+  uint64_t w = 0;
+  std::memcpy(&w, static_cast<const void*>(&v), sizeof v);
+  return w;
+}
+
+// The 9 to 16 bytes of v as two words, each read from v in one load (a
+// copy onto the stack read back as words would wait on the stores).
+template <class T>
+void wordsOf(const T* v, uint64_t (&out)[2]) {
+  static_assert(sizeof(T) > 8 && sizeof(T) <= 16, "two words");
+  const char* p = reinterpret_cast<const char*>(v);
+  std::memcpy(&out[0], p, 8);
+  out[1] = 0;
+  if constexpr (sizeof(T) - 8 >= 4) {
+    uint32_t w;
+    std::memcpy(&w, p + 8, 4);
+    out[1] = w;
+    if constexpr (sizeof(T) - 8 > 4) {
+      uint32_t rest = 0;
+      std::memcpy(&rest, p + 12, sizeof(T) - 12);
+      out[1] |= uint64_t(rest) << 32;
+    }
+  } else {
+    uint32_t rest = 0;
+    std::memcpy(&rest, p + 8, sizeof(T) - 8);
+    out[1] = rest;
+  }
+}
+
+}  // namespace matcher_cpp
+
 uint64_t mt_shape(const ChemicalData* c) {
+  using namespace matcher_cpp;
   // Four running hashes, alternate atoms and alternate bonds each on one of
   // their own, so that the multiplications do not wait on one another (a
-  // count asks for the shape of its chemical every time).
+  // count asks for the key of its chemical every time). Every field that a
+  // search without the stereo check or its state reads goes in: elements,
+  // charges, isotopes, hydrogen counts, the flags, degrees, ring sizes,
+  // hybridisation, the query fields and list links, the neighbour slots,
+  // chirality marks; bond ends, orders, flags, stereo and ring numbers. An
+  // edit of any of them gives another key, not only one that rebonds atoms.
+  // The search's scratch bits, the codes fill_mt_data stores into seq and
+  // the R marks a search leaves in apoMark stay out, so that a search does
+  // not change the key of the chemical it searched; so do the fields only a
+  // stereo check, a fit, a writer or a depiction reads (coordinates, CIP
+  // ranks, partial charges, labels, ring-closure orders): reading them
+  // would cost a count more than a quarter of its time.
   const uint64_t prime = 1099511628211ull;
   uint64_t h[4] = {1469598103934665603ull, 1469598103934665603ull ^ 1, 1469598103934665603ull ^ 2,
                    1469598103934665603ull ^ 3};
@@ -556,17 +669,103 @@ uint64_t mt_shape(const ChemicalData* c) {
   mix(0, uint64_t(uintptr_t(c->atoms ? c->atoms->block : nullptr)));
   mix(1, uint64_t(uintptr_t(c->bonds ? c->bonds->block : nullptr)));
   const int nA = c->nAtoms(), nB = c->nBonds();
-  mix(2, uint64_t(nA));
-  mix(3, uint64_t(nB));
+  mix(2, uint64_t(nA) | uint64_t(c->flags) << 32);
+  mix(3, uint64_t(nB) | uint64_t(uint32_t(c->rings.size())) << 32);
+  mix(0, uint64_t(uintptr_t(c->atomLists)) ^ uint64_t(c->nFrags) << 48);
+  mix(1, uint64_t(uint32_t(c->components.size())) | uint64_t(uint32_t(c->rgroups.size())) << 32);
+  mix(2, uint64_t(uint32_t(c->atomKr.size())) | uint64_t(uint32_t(c->atomEx.size())) << 32);
+  static_assert(sizeof(S_KIV_AT_COMMON) <= 16, "two words");
+  // The words of one record are folded by a sum of products with odd
+  // constants, each independent of the others (a change of one word always
+  // changes the sum), and only the sum goes through the running hash.
+  const uint64_t k[10] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                          0xD6E8FEB86659FD93ull, 0xA0761D6478BD642Full, 0xE7037ED1A0B428DBull,
+                          0x8EBC6AF09C88C6E3ull, 0x589965CC75374CC3ull, 0x1D8E4E27C47D124Full,
+                          0xFF51AFD7ED558CCDull};
+  // The fold of atom i and of bond j (the running hashes take them in
+  // turn, even ones on the first lane, odd ones on the second).
   const S_KIV_AT* atoms = nA ? &c->atom(0) : nullptr;
-  for (int i = 0; i < nA; ++i)
-    mix(i & 1, uint64_t(uint16_t(atoms[i].element())) | (uint64_t(atoms[i].flags & AT_AROMATIC) << 16));
+  auto atomWord = [&k, atoms](int i) {
+    const S_KIV_AT& a = atoms[i];
+    uint64_t common[2];
+    wordsOf(&a.common, common);
+    uint64_t sum = common[0] * k[0] + (common[1] ^ uint64_t(a.flags & ~kScratchAtomBits) << 32) * k[1];
+    sum += (uint64_t(uint8_t(a.massDiff)) | uint64_t(a.nNbr) << 8 | uint64_t(uint16_t(a.frag)) << 16 |
+            uint64_t(a.hyb) << 32 | uint64_t(a.alsIndex) << 40 | uint64_t(a.bondOrderSum) << 56) * k[2];
+    sum += (uint64_t(a.ringSizes) | uint64_t(a.nHNbr) << 32 | uint64_t(a.hStored) << 36 |
+            uint64_t(a.flagNibble) << 40 | uint64_t(a.smilesChirality) << 44 | uint64_t(a.parity) << 46 |
+            uint64_t(a.sybylType) << 48) * k[3];
+    sum += a.nbrBondTypes * k[4];
+    sum += uint64_t(a.nbrBondFlags) * k[5];
+    return sum;
+  };
   const S_BO* bonds = nB ? &c->bond(0) : nullptr;
-  for (int k = 0; k < nB; ++k)
-    mix(2 + (k & 1), uint64_t(bonds[k].atomA) | (uint64_t(bonds[k].atomB) << 16) | (uint64_t(bonds[k].type) << 32));
+  auto bondWord = [&k, bonds](int j) {
+    const S_BO& b = bonds[j];
+    return (uint64_t(b.atomA) | (uint64_t(b.atomB) << 16) | (uint64_t(b.type) << 32) | uint64_t(b.stereo) << 40 |
+            uint64_t(b.topology) << 44 | uint64_t(b.inRing) << 48) ^
+           uint64_t(b.flags & ~kScratchBondBits) * k[1];
+  };
+  // Two at a time, the lanes in registers: a lane picked by index would
+  // go through memory, each step waiting on the store of the one before.
+  uint64_t h0 = h[0], h1 = h[1], h2 = h[2], h3 = h[3];
+  int i = 0;
+  for (; i + 1 < nA; i += 2) {
+    h0 = (h0 ^ atomWord(i)) * prime;
+    h1 = (h1 ^ atomWord(i + 1)) * prime;
+  }
+  if (i < nA) h0 = (h0 ^ atomWord(i)) * prime;
+  int j = 0;
+  for (; j + 1 < nB; j += 2) {
+    h2 = (h2 ^ bondWord(j)) * prime;
+    h3 = (h3 ^ bondWord(j + 1)) * prime;
+  }
+  if (j < nB) h2 = (h2 ^ bondWord(j)) * prime;
+  h[0] = h0;
+  h[1] = h1;
+  h[2] = h2;
+  h[3] = h3;
   uint64_t out = h[0];
   for (int lane = 1; lane < 4; ++lane) out = (out ^ h[lane]) * prime;
   return out;
+}
+
+ContentKeyPass::ContentKeyPass() {
+  using namespace matcher_cpp;
+  if (keyPasses++ == 0) keyPass = ++lastKeyPass;
+}
+
+ContentKeyPass::~ContentKeyPass() {
+  using namespace matcher_cpp;
+  if (--keyPasses > 0) return;
+  keyPass = 0;
+  passKeys.clear();
+}
+
+bool mt_key_pass_open() { return matcher_cpp::keyPasses > 0; }
+
+void mt_note_key(const ChemicalData* c, uint64_t key) {
+  using namespace matcher_cpp;
+  if (keyPasses == 0) return;
+  if (mt_data_t* m = c->mtData) {
+    if (m->keyPass != keyPass) {
+      m->keyPass = keyPass;
+      m->passKey = key;
+    }
+    return;
+  }
+  passKeys.emplace(c, key);
+}
+
+uint64_t chem_content_key(const ChemicalData* c) {
+  using namespace matcher_cpp;
+  if (keyPasses > 0 && c->nAtoms() > 0) {
+    if (c->mtData && c->mtData->keyPass == keyPass) return c->mtData->passKey;
+    auto found = passKeys.find(c);
+    // Not noted: what the searches of the pass saw is not known.
+    return found != passKeys.end() ? found->second : 0;
+  }
+  return mt_shape(c);
 }
 
 void makeveve(unsigned options, ChemicalData* c, int32_t* codes, int depth, bool full) {
@@ -728,12 +927,14 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
     }
     flags |= MT_AVAILABLE;
   }
+  // Most counts find nothing: a query atom whose code bits or degree no
+  // target atom has can be placed at no depth, and the search would only
+  // find that the long way.
+  if (!everyAtomHasACode(nT, ta, nQ, qa, tcode, qcode, startQuery)) return 0;
 
   const bool several = queryPieces(query, nQ, work.piece) > 1;
   if (several && !everyAtomHasACandidate(flags, nT, target, nQ, query, ts, qs)) return 0;
-  int firstQ = 0;
-  for (int q = 1; q < nQ; ++q)
-    if (qa[q].nNbr > qa[firstQ].nNbr) firstQ = q;
+  const int firstQ = firstQueryAtom(qa, nQ);
   SearchParts parts(query, qs, nQ, nT, startQuery >= 0 ? startQuery : firstQ, several);
   // Whether the depths from s on (an independent part) have a placement of
   // their own, the earlier depths left out: the same candidates and tests
@@ -787,22 +988,7 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
   // depth are always those of the depths before it, so the order is fixed
   // by the query and its first atom.
   std::vector<int>& order = work.order;
-  order.assign(size_t(nQ), 0);
-  {
-    std::vector<uint8_t>& taken = work.taken;
-    taken.assign(size_t(nQ), 0);
-    order[0] = startQuery >= 0 ? startQuery : firstQ;
-    taken[size_t(order[0])] = 1;
-    for (int k = 1; k < nQ; ++k) {
-      int q = -1;
-      for (int c = 0; c < nQ && q < 0; ++c)
-        if (!taken[size_t(c)] && adjacencyOf(qs, order[size_t(k - 1)], c, nullptr) == 1) q = c;
-      for (int c = 0; c < nQ && q < 0; ++c)
-        if (!taken[size_t(c)]) q = c;
-      order[size_t(k)] = q;
-      taken[size_t(q)] = 1;
-    }
-  }
+  searchOrder(qs, nQ, startQuery >= 0 ? startQuery : firstQ, order, work.taken);
   // The target atom of each query atom in use, for the bond tests of a
   // candidate: only the query bonds to atoms in use need a target bond
   // (the other pairs of the mapping pass whether bonded or not, the
@@ -1048,6 +1234,47 @@ int fnsbuu(unsigned flags, uint32_t markBits, ChemicalData* target, ChemicalData
       for (int i = 0; i < 16; ++i) matrix[i] = 0;
   }
   return n;
+}
+
+void mt_depth_bounds(const ChemicalData* target, const mt_data_t* ts, const ChemicalData* query,
+                     const mt_data_t* qs, unsigned flags, std::vector<int>& bounds) {
+  using namespace matcher_cpp;
+  const int nT = target->nAtoms(), nQ = query->nAtoms();
+  bounds.assign(size_t(nQ > 0 ? nQ : 0), 0);
+  if (nT <= 0 || nQ <= 0 || !ts->codes || !qs->codes || ts->size != nT || qs->size != nQ) return;
+  const S_KIV_AT* ta = &target->atom(0);
+  const S_KIV_AT* qa = &query->atom(0);
+  // Occurrences that take their bonds from the available ones: each takes
+  // a target bond for every bonded pair of query atoms, one its query
+  // bond admits, and none is taken twice.
+  int most = nT;
+  if (flags & MT_BONDS_AVAILABLE) {
+    int pairs = 0;
+    for (int a = 0; a < nQ; ++a)
+      for (int b = a + 1; b < nQ; ++b) pairs += adjacencyOf(qs, a, b, nullptr) == 1;
+    int admitted = 0;
+    const unsigned test = flags & ~unsigned(MT_BONDS_AVAILABLE);
+    for (int j = 0; j < target->nBonds(); ++j) {
+      const S_BO& tb = target->bond(j);
+      bool any = false;
+      for (int k = 0; k < query->nBonds() && !any; ++k) {
+        const S_BO& qb = query->bond(k);
+        any = qb.type && qb.atomA != qb.atomB && queryBondMatch(&qb, &tb, test);
+      }
+      admitted += any;
+    }
+    if (pairs > 0) most = admitted / pairs;
+  }
+  std::vector<int> order;
+  std::vector<uint8_t> taken;
+  searchOrder(qs, nQ, firstQueryAtom(qa, nQ), order, taken);
+  for (int k = 0; k < nQ; ++k) {
+    const int q = order[size_t(k)];
+    const int32_t qc = qa[q].element() == 0 ? 0 : qs->codes[q];
+    int n = 0;
+    for (int t = 0; t < nT; ++t) n += (ts->codes[t] & qc) == qc && ta[t].nNbr >= qa[q].nNbr;
+    bounds[size_t(k)] = n < most ? n : most;
+  }
 }
 
 int ChemicalData::match(uint32_t markBits, ChemicalData* pattern, unsigned options,

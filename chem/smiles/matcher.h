@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "chem/model/atomcodes.h"
 #include "chem/model/chemdata.h"
@@ -73,6 +74,28 @@ public:
   PatternCountScope& operator=(const PatternCountScope&) = delete;
 };
 
+// While one is alive (they nest), a count of a pattern notes the content
+// key (mt_shape) its target had when the first count of it began, and
+// chem_content_key gives that key. A pass is for work that edits no
+// chemical it searches but through the searches (counts of patterns over a
+// column): the key noted is then the key of the chemical the counts saw,
+// whatever marks and texts they left on it.
+class ContentKeyPass {
+public:
+  ContentKeyPass();
+  ~ContentKeyPass();
+  ContentKeyPass(const ContentKeyPass&) = delete;
+  ContentKeyPass& operator=(const ContentKeyPass&) = delete;
+};
+bool mt_key_pass_open();
+// Notes key for c unless a key of c is noted in the open pass (none open:
+// nothing).
+void mt_note_key(const ChemicalData* c, uint64_t key);
+// The content key of c (mt_shape): taken now outside a pass; in one, the
+// key noted for c, or 0 when none is (a chemical with atoms that no count
+// of the pass searched).
+uint64_t chem_content_key(const ChemicalData* c);
+
 // The number of matches of query in target (0 or 1 unless counting all);
 // null states are made locally; startQuery -1: no fixed pair; onlyDepth -1:
 // every matched pair is marked. matrix (16) and deviation may be null.
@@ -85,6 +108,16 @@ int fnsbuu(unsigned flags, uint32_t markBits, ChemicalData* target, ChemicalData
 int chemMatch(unsigned flags, int nTarget, ChemicalData* target, int nQuery, ChemicalData* query,
               mt_data_t* targetState, mt_data_t* queryState, bool countAll, uint32_t markBits,
               int startTarget, int startQuery, ChemicalData* replacement, int onlyDepth);
+// For the passes of a count that each consume the target atom of one
+// depth (fnsbuu counting all with onlyDepth, no fixed pair, every atom and
+// bond available at the start, flags the pass's): per depth, a number of
+// occurrences no such pass finds more of. Every candidate of the depth has
+// the code bits and at least the degree of the depth's query atom, and a
+// pass takes each at most once; with MT_BONDS_AVAILABLE an occurrence also
+// takes a bond for each bonded pair of query atoms from the target bonds a
+// query bond admits, none twice. ts and qs filled for target and query.
+void mt_depth_bounds(const ChemicalData* target, const mt_data_t* ts, const ChemicalData* query,
+                     const mt_data_t* qs, unsigned flags, std::vector<int>& bounds);
 // The neighbour record of mkatnei: the neighbour and the bond order.
 typedef S_NEI_CD S_PAT_NEI;
 // One record per neighbour, sorted by element then bond order, both

@@ -22,6 +22,19 @@ int countRAtoms(ChemicalData* p) {
   return n;
 }
 
+// Whether a count-all run of p leaves on the target no mark that outlasts
+// the next run: no stereo check (it may refuse mappings), and no pattern
+// atom that is an R label, carries a text or flags its atoms as from the
+// query (those go onto the atoms matched and stay).
+bool leavesNoMarks(ChemicalData* p, unsigned flags) {
+  if (flags & MT_STEREO) return false;
+  for (int i = 0; i < p->nAtoms(); ++i) {
+    const S_KIV_AT& a = p->atom(i);
+    if ((a.flags & AT_FROM_QUERY) || p->isRgroup(&a) || !a.text.isEmpty()) return false;
+  }
+  return true;
+}
+
 // Available: exactly the atoms of the set (all without set storage), and
 // every bond.
 void makeAvailable(ChemicalData* c, const KivBitSet& set) {
@@ -104,7 +117,11 @@ struct CountStates {
   bool pushed = false, held = false, keptQuery = false;
 
   bool open(ChemicalData* c, ChemicalData* p, unsigned flags) {
+    // Whether target->shape is the key of c as it is now: a state a running
+    // search holds pinned is taken without its key.
+    bool keyed = true;
     if (c->nAtoms() <= kMtCachedAtoms && p != c && !(flags & (0x204000 | 0x6000 | MT_QUERY_SIDE))) {
+      keyed = !(c->mtData && c->mtData->pinned);
       target = c->init_mt_data(flags);
       if (!target) return false;
       if (target->scratchByte) {
@@ -133,6 +150,7 @@ struct CountStates {
     }
     fill_mt_data(target, c, flags);
     fill_mt_data(query, p, flags | MT_QUERY_SIDE);
+    if (mt_key_pass_open()) mt_note_key(c, keyed ? target->shape : mt_shape(c));
     target->pinned = query->pinned = true;
     return true;
   }
@@ -220,7 +238,20 @@ int ChemicalData::countFragment(ChemicalData* pattern, uint32_t markBits, int* b
     // search takes them in: runs that consume the atom of one depth (and
     // the bonds matched) may find more.
     unsigned disjoint = pattern->nBonds() ? unsigned(MT_BONDS_AVAILABLE) : 0u;
-    for (int i = 0; i < nP; ++i) {
+    // A run that cannot find more than the count so far is left out: its
+    // depth has no more candidates than that. The last run is made all the
+    // same, so that the target's marks are those it leaves, as they would
+    // be (each run clears what the one before left, when no pattern atom
+    // writes its query flags, label or text onto the atom it matches).
+    std::vector<int> bounds;
+    if (nAtoms() && nP > 1 && leavesNoMarks(pattern, flags))
+      mt_depth_bounds(this, tsp, pattern, psp, flags | 0x22 | disjoint, bounds);
+    // A pattern of one atom and no bond: the one run is the run above again
+    // (the same atoms available, the same marks cleared, each occurrence
+    // taking its atom), so it finds what that found and leaves what it left.
+    const bool runAgain = !(nP == 1 && pattern->nBonds() == 0 && !withSet && leavesNoMarks(pattern, flags));
+    for (int i = 0; i < nP && runAgain; ++i) {
+      if (i + 1 < nP && i < int(bounds.size()) && bounds[size_t(i)] <= result) continue;
       makeAvailable(this, atoms);
       int n = fnsbuu(flags | 0x22 | disjoint, AT_MARKED, this, pattern, tsp, psp, false, nullptr, nullptr,
                      true, 0, -1, nullptr, i);

@@ -37,6 +37,7 @@
 #include "engine/util/numtext.h"
 #include "engine/util/vkalloc.h"
 #include "tables/shell/arrayextra.h"
+#include "tables/shell/columnkeys.h"
 #include "tables/shell/parray.h"
 #include "tables/shell/pitem.h"
 #include "tables/shell/tableeval.h"
@@ -211,6 +212,8 @@ bool addExpressionColumn(VekTable& table, const char* expression, const KivStrin
   if (!only && !overwrite && col >= 0) {
     ArrayExtra* extra = demandArrayExtraField(static_cast<S_VAAY*>(t->tb[col])->extra);
     if (extra) extra->expressions.resizeSetAt(ArrayExtra::GENERATING_EXPRESSION, KivString(expression));
+    // build column passes over it while its chemicals and values stay.
+    if (extra) noteColumnValues(table, col, KivString(expression), 1, eval.inputsKey);
   }
   added.append(name);
   return true;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/eval/kivevalhooks.h"  // kivEvalChemHooks
 #include "base/values/kivbitset.h"
 #include "base/values/kivstringvector.h"
 #include "base/values/kivvariant.h"
@@ -26,6 +27,7 @@
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/vars/vkvars.h"
 #include "tables/shell/arrayextra.h"
+#include "tables/shell/columnkeys.h"
 #include "tables/shell/pitem.h"  // PT_MOL
 #include "tables/shell/tablecmds.h"
 #include "tables/shell/tablevariant.h"
@@ -68,6 +70,34 @@ bool storeValues(VekTable& t, int col, const KivVariant& values, unsigned int ma
   return stored;
 }
 
+// What storeValues does to a column whose values stay as they are: the
+// records marked changed, the rows of the mask marked updated.
+void keepValues(VekTable& t, int col, unsigned int mask) {
+  S_VATB* r = t.record();
+  if (r->nRow <= 0) return;
+  r->flags |= VA_MODIFIED;
+  static_cast<S_VAANY*>(r->tb[col])->flags |= VA_MODIFIED;
+  for (int i = 0; r->ms && i < r->nRow; i++)
+    if (static_cast<unsigned int>(r->ms[i]) & mask) t.markRowUpdated(i, -1);
+}
+
+// Column col computed from eval (parsed from expression) for the rows of
+// mask, or left as it is when it holds what that would give (noted with
+// the same inputs, its values unchanged); the note made again after a
+// computation. False after the message of storeValues.
+bool computeColumn(VekTable& t, int col, VekTableEval& eval, const KivString& expression, unsigned int mask) {
+  if (columnValuesCurrent(t, col, eval, expression)) {
+    keepValues(t, col, mask);
+    return true;
+  }
+  KivVariant values = eval.evalEachRow();
+  // The expression may have edited the chemicals the kept keys are of.
+  freshKeysChanged();
+  const bool stored = storeValues(t, col, values, mask);
+  noteColumnValues(t, col, expression, mask, stored ? eval.inputsKey : 0);
+  return stored;
+}
+
 // A generated column whose dependencies are being computed.
 struct Pending {
   int col;
@@ -99,6 +129,7 @@ bool enter(VekTable& t, NumVector<unsigned char>& state, int col, unsigned int m
 
 // Every column of the run in index order, stopping at the first failure.
 bool allColumns(VekTable& t, unsigned int mask) {
+  FreshColumnKeys keys;
   const int n = columnCount(t);
   NumVector<unsigned char> state(n, 0);
   for (int c = 0; c < n; c++)
@@ -213,7 +244,7 @@ inline bool inMask(const S_VATB* t, unsigned int mask, int i) {
 VekTableEval::VekTableEval(const VekTable& t) : VekTableEval(t, 1) {}
 
 VekTableEval::VekTableEval(const VekTable& t, unsigned int mask)
-    : table(t), rowMask(mask), currentRow(-1), selfColumn(-1), simpleShapes(true) {
+    : inputsKey(0), table(t), rowMask(mask), currentRow(-1), selfColumn(-1), simpleShapes(true) {
   dependencies.bits = KivBitSet(tableeval::columnCount(t), 0);
   dependencies.indexes = GVector<int>(0);
 }
@@ -287,6 +318,7 @@ KivVariant VekTableEval::funcI(int index, const KivVariantVector& args) const {
 KivVariant VekTableEval::evalEachRow() {
   using namespace tableeval;
   const S_VATB* t = table.record();
+  inputsKey = 0;
   if (!t || t->nRow <= 0) return KivVariant(KivStringVector());
   const SimpleComparison s = simpleShapes ? simpleComparison(root.get(), t) : SimpleComparison();
   if (s.op >= 0) {
@@ -303,6 +335,13 @@ KivVariant VekTableEval::evalEachRow() {
   currentRow = 0;
   KivVariantVector values(t->nRow, eval());
   KivVariant* v = values.refData();
+  // A count of a constant pattern in a column of chemicals (the first row
+  // above made by the evaluator, as every other kind of row is) goes to
+  // the count the function makes, with what the evaluator would hand it:
+  // the row's chemical and the pattern's value.
+  const KivVariant* pattern = nullptr;
+  const int counted = countedPattern(*this, &pattern);
+  const KivEvalChemHooks* hooks = counted >= 0 ? kivEvalChemHooks() : nullptr;
   for (int i = 0; i < t->nRow; i++) {
     if (!inMask(t, rowMask, i)) continue;
     currentRow = i;
@@ -310,6 +349,14 @@ KivVariant VekTableEval::evalEachRow() {
     KivVariant* slot = v + i;
     slot->~KivVariant();
     try {
+      if (hooks && i > 0) {
+        const Chemical chemical = cellChemical(static_cast<const S_VAPTAY*>(t->tb[counted])->pt[i]);
+        if (!chemical.isEmpty()) {
+          flags = 0;  // as eval () leaves them
+          new (slot) KivVariant(hooks->countFragment(&chemical, *pattern));
+          continue;
+        }
+      }
       new (slot) KivVariant(eval());
     } catch (...) {
       new (slot) KivVariant();
@@ -317,6 +364,8 @@ KivVariant VekTableEval::evalEachRow() {
     }
   }
   currentRow = -1;
+  // In the pass: the chemicals' keys as the counts saw them.
+  inputsKey = columnInputsKey(*this, true);
   return KivVariant(values);
 }
 
@@ -346,7 +395,7 @@ int recalculateColumnValues(S_VATB* record, int col, unsigned int rowMask) {
   VekTableEval eval(t, rowMask);
   if (!eval.setExpression(expression.c_str()))
     return wrer("in function expression for column '%s': %s", t.descFullName(col).c_str(), eval.errorText.c_str());
-  return tableeval::storeValues(t, col, eval.evalEachRow(), rowMask) ? 1 : 0;
+  return tableeval::computeColumn(t, col, eval, expression, rowMask) ? 1 : 0;
 }
 
 // Depth first over the dependency lists, with the pending columns on a
@@ -371,7 +420,7 @@ bool recalculateColumnValuesInBatch(VekTable& t, NumVector<unsigned char>& state
       continue;
     }
     if (settingOn("l_info")) wrou(" Info> calculating %s = %s\n", t.descName(p.col).c_str(), p.expression.c_str());
-    if (!storeValues(t, p.col, p.eval->evalEachRow(), rowMask)) return false;
+    if (!computeColumn(t, p.col, *p.eval, p.expression, rowMask)) return false;
     state.r(p.col) = 1;
     stack.pop_back();
   }

@@ -31,6 +31,9 @@ public:
   bool simpleRowTruths(KivBitSet& rows);
 
   SubSet dependencies;  // the columns the parsed expression names
+  // The key of the inputs of the last evalEachRow, taken in its pass
+  // (columnInputsKey); 0 for an expression that is not keyed.
+  uint64_t inputsKey;
   VekTable table;
   unsigned int rowMask;
   int currentRow;

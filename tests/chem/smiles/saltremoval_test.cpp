@@ -120,6 +120,16 @@ TEST(CountFragment, Occurrences) {
       {"CC(C)(C)C", "CC", 4},
       {"CCO", "N", 0},
       {"CC(=O)OC", "C=O", 1},
+      // Runs that take one depth's atoms find more than the first, or
+      // cannot (their bonds are all taken): the counts are the same.
+      {"c1ccccc1c1ccccc1", "c1ccccc1", 2},
+      {"c1ccc2cc3ccccc3cc2c1", "c1ccccc1", 2},
+      {"C1CCCCC1", "CC", 6},
+      {"CC(C)(C)C(C)(C)C", "CC", 7},
+      {"CC(C)(C)C(C)(C)C", "CC(C)C", 2},
+      {"C1CC2CCC1C2", "CC", 8},
+      {"OC(=O)C(=O)O", "OC=O", 2},
+      {"NCCN", "NCC", 1},
   };
   for (const Case& k : cases) {
     Chemical t = smiles(k.target), p = smiles(k.pattern);
@@ -150,6 +160,19 @@ TEST(CountFragment, AtomSetsAndMarks) {
   for (int i = 0; i < k->nAtoms(); ++i) marked += (k->atom(i).flags & AT_MARK9) ? '1' : '0';
   EXPECT_EQ("0110110", marked);
   EXPECT_GE(best, 0);
+
+  // A pattern of one atom marks the atoms it found, and they are taken.
+  Chemical h = smiles("ClCC(Cl)CBr");
+  Chemical chlorine = smiles("Cl");
+  EXPECT_EQ(2, h->countFragment(chlorine.data(), AT_MARK9, nullptr, KivBitSet(), false, 0));
+  marked.clear();
+  std::string taken;
+  for (int i = 0; i < h->nAtoms(); ++i) {
+    marked += (h->atom(i).flags & AT_MARK9) ? '1' : '0';
+    taken += (h->atom(i).flags & AT_AVAILABLE) ? '0' : '1';
+  }
+  EXPECT_EQ("100100", marked);
+  EXPECT_EQ(marked, taken);
 }
 
 TEST(CountFragment, RGroupPatternsCountInRounds) {
