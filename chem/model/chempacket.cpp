@@ -881,7 +881,13 @@ KivString Chemical::asBinString(bool noCoords) const {
 
 int ChemicalData::from_bin_packet(const char* src, int len, int fragFilter,
                                   uint8_t* contentFlagsOut, int compatFlags) {
+  return readPacket(src, len, fragFilter, contentFlagsOut, compatFlags, nullptr);
+}
+
+int ChemicalData::readPacket(const char* src, int len, int fragFilter, uint8_t* contentFlagsOut,
+                             int compatFlags, size_t* propsAt) {
   using namespace chempacket_cpp;
+  if (propsAt) *propsAt = 0;
   if (!src || len == 0 || len < -1) return 0;
   const bool bounded = len >= 0;
   In in{reinterpret_cast<const uint8_t*>(src), 0, bounded ? size_t(len) : SIZE_MAX, true};
@@ -945,7 +951,11 @@ int ChemicalData::from_bin_packet(const char* src, int len, int fragFilter,
     }
     return in.ok;
   });
-  section(flags & CH_PACKET_PROPS, [&] {
+  // The property list is left for later when it is the last section of a
+  // bounded packet: nothing read after it depends on it.
+  const bool deferProps = propsAt && bounded && (flags & CH_PACKET_PROPS) && !(flags & CH_PACKET_TRAILER);
+  if (deferProps && ok && !ended()) *propsAt = in.pos;
+  section((flags & CH_PACKET_PROPS) && !deferProps, [&] {
     getProps(in, *this, bounded);
     return true;
   });
@@ -956,6 +966,22 @@ int ChemicalData::from_bin_packet(const char* src, int len, int fragFilter,
 }
 
 int Chemical::from_bin_packet(const char* src, int len, int fragFilter, int compatFlags) {
+  return readPacket(src, len, fragFilter, compatFlags, nullptr);
+}
+
+int Chemical::from_bin_packet_deferring(const char* src, int len, size_t* propsAt) {
+  *propsAt = 0;
+  return len < 0 ? 0 : readPacket(src, len, 0, 0, propsAt);
+}
+
+void Chemical::readDeferredProps(const char* src, int len, size_t propsAt) {
+  using namespace chempacket_cpp;
+  if (!d_ || !src || propsAt == 0 || len < 0 || propsAt >= size_t(len)) return;
+  In in{reinterpret_cast<const uint8_t*>(src), propsAt, size_t(len), true};
+  getProps(in, *d_, true);
+}
+
+int Chemical::readPacket(const char* src, int len, int fragFilter, int compatFlags, size_t* propsAt) {
   using namespace chempacket_cpp;
   release();
   d_ = new ChemicalData();
@@ -966,13 +992,14 @@ int Chemical::from_bin_packet(const char* src, int len, int fragFilter, int comp
   {
     NestGuard guard;
     if (nesting <= PACKET_MAX_NESTING)
-      used = d_->from_bin_packet(src, len, fragFilter, nullptr, compatFlags);
+      used = d_->readPacket(src, len, fragFilter, nullptr, compatFlags, propsAt);
   }
   // What a damaged packet left is not a sound chemical: the handle gets
   // an empty one.
   if (used <= 0) {
     release();
     d_ = new ChemicalData();
+    if (propsAt) *propsAt = 0;
     return 0;
   }
   perceive(*d_, version);

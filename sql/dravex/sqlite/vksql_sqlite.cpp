@@ -703,7 +703,7 @@ sqlite3_stmt* VekSqlite::takeStatement(const KivString& text, int* kind, bool an
 
 bool VekSqlite::keepStatement(const KivString& text, sqlite3_stmt* statement, int kind, unsigned generation,
                               unsigned version) {
-  const int most = 8;
+  const int most = kKeptStatements;
   // One compiled while the rights loaded was compiled without them.
   if (!handle || rightsLoading || generation != statementGeneration || sqlite3_db_handle(statement) != handle)
     return false;

@@ -218,6 +218,12 @@ public:
   // SQLite compiled it anew. A statement kept before another connection's
   // commit that this one has seen is compiled anew; this connection's own
   // commits leave the kept statements current.
+  // The store's room: every statement of a command run again and again.
+  // A substructure search asks about a dozen catalogue and chunk texts, a
+  // count over molid chunks a hundred and more, the same for each
+  // pattern; with fewer the least recently used one would go just before
+  // its text comes again.
+  enum { kKeptStatements = 160 };
   struct KeptStatement {
     KivString text;
     sqlite3_stmt* statement = nullptr;

@@ -812,8 +812,9 @@ TEST_F(KeptStatementTest, ReadsOnlyRefusesAKeptWrite) {
 }
 
 // Two live queries of one text have a statement each; the store keeps one
-// of them, a few texts at most, and is emptied on disconnect: a statement
-// of a query that outlives the connection is not given back.
+// of them, a bounded number of texts (the least recently used one goes),
+// and is emptied on disconnect: a statement of a query that outlives the
+// connection is not given back.
 TEST_F(KeptStatementTest, LiveQueriesStoreSizeAndDisconnect) {
   const char sql[] = "select guid from molecules order by guid";
   URefPointer<VekSqlQuery> first = session->prepareQuery(sql, 4);
@@ -832,10 +833,12 @@ TEST_F(KeptStatementTest, LiveQueriesStoreSizeAndDisconnect) {
   for (int i = 0; i < session->keptStatements.size(); ++i) same += session->keptStatements[i].text.equals(sql);
   EXPECT_EQ(same, 1);
 
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(session->simpleIntQuery(KivString::printf("select %d", i)), i);
-  EXPECT_EQ(session->keptStatements.size(), 8);
-  EXPECT_TRUE(kept("select 19"));
-  EXPECT_FALSE(kept("select 11"));
+  const int room = VekSqlite::kKeptStatements, texts = room + 12;
+  for (int i = 0; i < texts; ++i) EXPECT_EQ(session->simpleIntQuery(KivString::printf("select %d", i)), i);
+  EXPECT_EQ(session->keptStatements.size(), room);
+  EXPECT_TRUE(kept(KivString::printf("select %d", texts - 1).c_str()));
+  EXPECT_TRUE(kept(KivString::printf("select %d", texts - room).c_str()));
+  EXPECT_FALSE(kept(KivString::printf("select %d", texts - room - 1).c_str()));
 
   URefPointer<VekSqlQuery> live = session->prepareQuery(sql, 4);
   ASSERT_TRUE(live->step());
