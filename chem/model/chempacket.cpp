@@ -770,6 +770,31 @@ void getProps(In& in, ChemicalData& c, bool bounded) {
   }
 }
 
+// A text as KivString::readBinary reads it, passed over; false for a
+// length beyond the bytes.
+bool skipText(IBinStream& s) {
+  int n = 0;
+  bool isNull = false;
+  if (!s.readPackedLength(n, &isNull)) return false;
+  return isNull || (n >= 0 && n <= s.bytesLeft() && s.skip(n));
+}
+
+// Passes over an SD property list of text values only (what readBinary
+// reads whole); false, in unchanged, for any other list or one cut short:
+// those are read, as their damage is, by getProps.
+bool skipTextProps(In& in) {
+  IBinStream s(reinterpret_cast<const char*>(in.s + in.pos), int64_t(in.lim - in.pos));
+  int n = 0;
+  if (!s.read4(n) || n < 0 || n > s.bytesLeft() / 2) return false;
+  const unsigned char textHeader = KivVariant::headerBinary(KV_String) | 1;
+  for (int i = 0; i < n; ++i) {
+    unsigned char header = 0;
+    if (!skipText(s) || !s.read1(header) || header != textHeader || !skipText(s)) return false;
+  }
+  in.pos += size_t(s.position());
+  return true;
+}
+
 // Every sub-query code of an atom or list entry names a stored component.
 bool componentsSound(const ChemicalData& c) {
   auto sound = [&](int e) {
@@ -951,12 +976,14 @@ int ChemicalData::readPacket(const char* src, int len, int fragFilter, uint8_t* 
     }
     return in.ok;
   });
-  // The property list is left for later when it is the last section of a
-  // bounded packet: nothing read after it depends on it.
-  const bool deferProps = propsAt && bounded && (flags & CH_PACKET_PROPS) && !(flags & CH_PACKET_TRAILER);
-  if (deferProps && ok && !ended()) *propsAt = in.pos;
-  section((flags & CH_PACKET_PROPS) && !deferProps, [&] {
-    getProps(in, *this, bounded);
+  // A bounded list of texts may be passed over and read later: nothing
+  // read after it depends on it.
+  section(flags & CH_PACKET_PROPS, [&] {
+    const size_t start = in.pos;
+    if (propsAt && bounded && skipTextProps(in))
+      *propsAt = start;
+    else
+      getProps(in, *this, bounded);
     return true;
   });
   section(flags & CH_PACKET_TRAILER, [&] { return getTrailer(in, *this, m); });

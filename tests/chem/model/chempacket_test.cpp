@@ -575,6 +575,63 @@ TEST(ChemPacket, DamagedPropertyListKeepsOnlyWholeProperties) {
   EXPECT_EQ(read[0].second.toInt(), 5);
 }
 
+// A read that passes over the property list and reads it later gives the
+// chemical the whole read gives, the trailer after the list included; a
+// list with other values than texts is read at once.
+TEST(ChemPacket, DeferredPropertyListReadsAsTheWholePacket) {
+  Chemical named = fromSmiles("c1ccncc1[N+](=O)[O-]");
+  named->name = "nitropyridine";
+  named->props.append(S_CHEM_PROP(KivString("ID"), KivVariant(KivString("NSC 17"))));
+  const std::string plain = bytesOf(named.asBinString(false));
+  named->atom(0).mapNum = 3;
+  const std::string mapped = bytesOf(named.asBinString(false));
+  Chemical probe;
+  size_t listAt = 0;
+  ASSERT_GT(probe.from_bin_packet_deferring(plain.data(), int(plain.size()), &listAt), 0);
+  ASSERT_GT(listAt, 0u);
+  struct Case {
+    const char* what;
+    std::string packet;
+    bool deferred;  // the list waits for readDeferredProps
+    int props;      // properties read
+  } cases[] = {
+      {"name and a text", plain, true, 2},
+      {"texts before atom maps", mapped, true, 2},
+      {"the empty name only", bytesOf(fromSmiles("CCO").asBinString(false)), true, 1},
+      {"a number among the values", bytesOf(decorated().asBinString(false)), false, 2},
+  };
+  for (const Case& c : cases) {
+    Chemical whole = readBack(c.packet);
+    ASSERT_GT(whole->nAtoms(), 0) << c.what;
+    Chemical later;
+    size_t at = 99;
+    ASSERT_GT(later.from_bin_packet_deferring(c.packet.data(), int(c.packet.size()), &at), 0) << c.what;
+    EXPECT_EQ(at != 0, c.deferred) << c.what;
+    if (c.deferred) {
+      EXPECT_EQ(later->props.size(), 0) << c.what;
+      EXPECT_TRUE(later->name.isEmpty()) << c.what;
+    }
+    later.readDeferredProps(c.packet.data(), int(c.packet.size()), at);
+    EXPECT_EQ(whole->props.size(), c.props) << c.what;
+    EXPECT_EQ(later->props.size(), whole->props.size()) << c.what;
+    EXPECT_STREQ(later->name.c_str(), whole->name.c_str()) << c.what;
+    EXPECT_EQ(later->atom(0).mapNum, whole->atom(0).mapNum) << c.what;
+    EXPECT_EQ(bytesOf(later.asBinString(false)), bytesOf(whole.asBinString(false))) << c.what;
+  }
+  // A packet that cannot be read, also one cut inside its list, leaves
+  // nothing to read later.
+  for (size_t cut : {size_t(5), listAt + 6}) {
+    ASSERT_EQ(readBack(plain.substr(0, cut))->nAtoms(), 0) << cut;
+    Chemical refused;
+    size_t at = 99;
+    EXPECT_EQ(refused.from_bin_packet_deferring(plain.data(), int(cut), &at), 0) << cut;
+    EXPECT_EQ(at, 0u) << cut;
+  }
+  Chemical unbounded;
+  size_t at = 99;
+  EXPECT_EQ(unbounded.from_bin_packet_deferring(plain.data(), -1, &at), 0);
+}
+
 // Fragment numbers a byte cannot hold are written in two bytes even while
 // the fragment count fits one, and read back as written.
 TEST(ChemPacket, FragmentNumbersBeyondAByteReadBack) {
