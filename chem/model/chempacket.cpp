@@ -795,6 +795,21 @@ bool skipTextProps(In& in) {
   return true;
 }
 
+// Passes over one atom record of version 5 or later as getAtom reads it;
+// false for a record cut short or an element getCommon refuses.
+bool skipAtom(In& in, int version, uint8_t cf) {
+  size_t coords = 0;
+  if (!(cf & PK_NO_COORDS)) coords = version == 5 ? 24 : (version >= 8 && (cf & PK_2D)) ? 8 : 12;
+  // Coordinates, mass difference, hybridisation, SYBYL type, flags, ring
+  // sizes: the element and charge after them.
+  if (!in.take(coords + 1 + 2 + 4 + 4)) return false;
+  const int element = int16_t(in.u16());
+  in.u16();
+  const unsigned mask = in.u8();
+  in.take(size_t(__builtin_popcount(mask)) + 2 + (version >= 7 ? 2 : 0));
+  return in.ok && validElement(element);
+}
+
 // Every sub-query code of an atom or list entry names a stored component.
 bool componentsSound(const ChemicalData& c) {
   auto sound = [&](int e) {
@@ -1032,6 +1047,37 @@ int Chemical::readPacket(const char* src, int len, int fragFilter, int compatFla
   perceive(*d_, version);
   d_->flags &= ~CH_PACKET_MARK;
   return used;
+}
+
+bool readPacketGraph(const char* src, int len, PacketGraph& out) {
+  using namespace chempacket_cpp;
+  if (!src || len <= 0) return false;
+  In in{reinterpret_cast<const uint8_t*>(src), 0, size_t(len), true};
+  const int version = int(in.u8());
+  if (version < 5 || version > PACKET_VERSION) return false;
+  // Flags, fragment and ring counts, then the content byte.
+  in.take(4 + 7);
+  const uint8_t cf = uint8_t(in.u8());
+  const long n = int16_t(in.u16());
+  if (!in.ok || !in.room(n, kMinAtomBytes)) return false;
+  for (long i = 0; i < n; ++i)
+    if (!skipAtom(in, version, cf)) return false;
+  const bool small = cf & PK_SMALL;
+  const long nb = int16_t(in.u16());
+  if (!in.ok || !in.room(nb, kMinBondBytes)) return false;
+  out.nAtoms = int(n);
+  out.bonds.clear();
+  for (long k = 0; k < nb; ++k) {
+    const unsigned ea = getIndex(in, small), eb = getIndex(in, small);
+    unsigned type = in.u8();
+    if (type > BT_DISTANCE) type = BT_SINGLE;
+    // Stereo, topology, flags and ring mark.
+    in.take(1 + 1 + 4 + 1);
+    if (!in.ok) return false;
+    if (ea < unsigned(n) && eb < unsigned(n) && ea != eb)
+      out.bonds.push_back({uint16_t(ea), uint16_t(eb), uint8_t(type)});
+  }
+  return true;
 }
 
 // ---- the SD property list ----

@@ -12,6 +12,7 @@
 #include "chem/fingerprints/ph4match3d.h"
 #include "chem/fingerprints/searchpattern.h"
 #include "chem/model/chemdata.h"
+#include "chem/model/chempacket.h"  // readPacketGraph
 #include "chem/model/scaffoldcut.h"
 #include "chem/smiles/matcher.h"  // match flags
 #include "sql/dravex/sqlite/sqlfuncargs.h"
@@ -235,9 +236,19 @@ void molmatch_defFunc(sqlite3_context* c, int, sqlite3_value** v) {
   KivVariant whole;
   Chemical m;
   RowPacket row;
-  const int k = row.read(v[0]) ? row.decode(c, m) : matchChemical(c, v[0], m, &whole);
-  if (k < 0) return;
+  const bool packed = row.read(v[0]);
   multi_match_data_t* mm = static_cast<multi_match_data_t*>(sqlSlot(c, kSlotMolmatch));
+  // Patterns of fused or bridged rings turn most screened rows away by
+  // their cycles alone: those are told from the bond records, unread.
+  if (packed && mm && mm->screensCycles()) {
+    static PacketGraph graph;
+    if (readPacketGraph(row.bytes, row.length, graph) && mm->cyclesExclude(graph)) {
+      sqlite3_result_int(c, 0);
+      return;
+    }
+  }
+  const int k = packed ? row.decode(c, m) : matchChemical(c, v[0], m, &whole);
+  if (k < 0) return;
   if (!mm) {
     sqliteResultError(c, "default fpmatch arguments not specified. Call molmatch_set_def");
     return;

@@ -632,6 +632,65 @@ TEST(ChemPacket, DeferredPropertyListReadsAsTheWholePacket) {
   EXPECT_EQ(unbounded.from_bin_packet_deferring(plain.data(), -1, &at), 0);
 }
 
+// The bond graph read from a packet's atom and bond records is the one
+// the whole read gives, in every layout (versions 5 to 8, 3D, 2D and no
+// coordinates, query atoms, two-byte atom indices); a packet cut short
+// gives that graph or none; older versions give none.
+TEST(ChemPacket, PacketGraphIsTheWholeReadsGraph) {
+  auto sameGraph = [](const PacketGraph& g, const Chemical& c) {
+    if (g.nAtoms != c->nAtoms() || int(g.bonds.size()) != c->nBonds()) return false;
+    for (int k = 0; k < c->nBonds(); ++k) {
+      const S_BO& b = c->bond(k);
+      const PacketBond& e = g.bonds[size_t(k)];
+      if (e.atomA != b.atomA || e.atomB != b.atomB || e.type != b.type) return false;
+    }
+    return true;
+  };
+  std::vector<std::pair<std::string, std::string>> packets;
+  for (int v = 5; v <= 8; ++v)
+    for (unsigned layout : {0x01u, 0x03u, 0x11u}) {
+      packetfixture::LegacyOptions o;
+      o.contentFlags = layout;
+      packets.emplace_back("version " + std::to_string(v) + " layout " + std::to_string(layout),
+                           packetfixture::legacyPacket(v, o));
+    }
+  for (const char* q : {"[$(CO)]C-,=C[N;X3;H1;R2;!a]", "[C,N,O;!R]~[#6;D2]!@[c;r6]", "C~~(2-4;r5)C",
+                        "c1ccc2ccccc2c1[N+](=O)[O-]"})
+    packets.emplace_back(q, bytesOf(fromSmiles(q).asBinString(false)));
+  Chemical flat = fromSmiles("CC(=O)N");
+  flat->setDim(2, false);
+  packets.emplace_back("2D", bytesOf(flat.makeCopy()->asBinString(false)));
+  packets.emplace_back("no coordinates", bytesOf(flat.makeCopy()->asBinString(true)));
+  Chemical ring = chemFrom(std::vector<int>(300, EL_C), {});
+  for (int k = 0; k < 300; ++k) ring->addBond(S_BO(k, (k + 1) % 300, BT_SINGLE));
+  ring->calcConnectivity(0);
+  packets.emplace_back("300 atoms", bytesOf(ring.asBinString(true)));
+  for (const auto& [what, p] : packets) {
+    Chemical whole = readBack(p);
+    ASSERT_GT(whole->nAtoms(), 0) << what;
+    PacketGraph g;
+    ASSERT_TRUE(readPacketGraph(p.data(), int(p.size()), g)) << what;
+    EXPECT_TRUE(sameGraph(g, whole)) << what;
+    int read = 0;
+    for (size_t cut = 1; cut < p.size(); ++cut) {
+      PacketGraph part;
+      if (!readPacketGraph(p.data(), int(cut), part)) continue;
+      ++read;
+      EXPECT_TRUE(sameGraph(part, whole)) << what << " cut at " << cut;
+    }
+    // The lists, rings and sections after the bonds are not needed.
+    EXPECT_GT(read, 0) << what;
+  }
+  for (int v = 0; v <= 4; ++v) {
+    const std::string p = packetfixture::legacyPacket(v);
+    PacketGraph g;
+    EXPECT_FALSE(readPacketGraph(p.data(), int(p.size()), g)) << v;
+    EXPECT_GT(readBack(p)->nAtoms(), 0) << v;
+  }
+  PacketGraph none;
+  EXPECT_FALSE(readPacketGraph(packets[0].second.data(), -1, none));
+}
+
 // Fragment numbers a byte cannot hold are written in two bytes even while
 // the fragment count fits one, and read back as written.
 TEST(ChemPacket, FragmentNumbersBeyondAByteReadBack) {
