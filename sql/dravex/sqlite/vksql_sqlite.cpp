@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <strings.h>  // strncasecmp
+
 #include "base/io/kivdir.h"
 #include "base/values/kivvariant.h"
 #include "engine/shell/interp/messages.h"
@@ -233,6 +235,14 @@ char sqliteFirstLetter(const KivString& text) {
   const char* p = text.c_str();
   while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
   return KivString::LowcaseChar(*p);
+}
+
+// Whether the text's first word is select.
+bool sqliteIsSelect(const KivString& text) {
+  const char* p = text.c_str();
+  if (!p) return false;
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+  return strncasecmp(p, "select", 6) == 0 && !std::isalnum(static_cast<unsigned char>(p[6])) && p[6] != '_';
 }
 
 // Whether a text run whole leaves the schema as it is: one statement (no
@@ -543,7 +553,10 @@ bool VekSqlite::execQuery(const KivString& text) {
   if (!handle) return sqlError();
   progressStopped = false;
   const SqliteHeapLimit heap(sqlitePageHeapLimit());
-  const int rc = sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
+  // A select (a search's pattern settings) comes again with its text.
+  int rc = SQLITE_OK;
+  if (!(keeps && sql == text.c_str() && sqliteIsSelect(text) && runKeptSelect(text, &rc)))
+    rc = sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     heap.refused(rc);
     return sqlError();
@@ -682,6 +695,36 @@ void VekSqlite::ownChange(unsigned before) {
   if (after != before + 1) return;
   for (int i = 0; i < keptStatements.size(); ++i)
     if (keptStatements[i].dataVersion == before) keptStatements.r(i).dataVersion = after;
+}
+
+bool VekSqlite::runKeptSelect(const KivString& text, int* rc) {
+  const unsigned generation = statementGeneration;
+  int kind = SqlStatement::RowYielding;
+  sqlite3_stmt* statement = takeStatement(text, &kind, true);
+  if (!statement) {
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(handle, text.c_str(), text.length(), &statement, &tail) != SQLITE_OK || !statement) {
+      sqlite3_finalize(statement);
+      return false;
+    }
+    while (tail && (*tail == ' ' || *tail == '\t' || *tail == '\n' || *tail == '\r' || *tail == ';')) ++tail;
+    if (tail && *tail) {
+      sqlite3_finalize(statement);
+      return false;
+    }
+  }
+  int step = SQLITE_ROW;
+  while (step == SQLITE_ROW) step = sqlite3_step(statement);
+  if (step != SQLITE_DONE) {
+    // The error stays the connection's, as sqlite3_exec leaves it.
+    sqlite3_finalize(statement);
+    *rc = step;
+    return true;
+  }
+  *rc = SQLITE_OK;
+  if (sqlite3_reset(statement) != SQLITE_OK || !keepStatement(text, statement, kind, generation, 0))
+    sqlite3_finalize(statement);
+  return true;
 }
 
 sqlite3_stmt* VekSqlite::takeStatement(const KivString& text, int* kind, bool anyCount) {

@@ -788,6 +788,47 @@ TEST_F(KeptStatementTest, RightsChangedForTheSameUser) {
   EXPECT_EQ(peerInteger(file, "select a from t"), 6);
 }
 
+// A lone select run by execQuery (a search's pattern settings) is kept
+// and runs again on its statement; its failures are told as sqlite3_exec
+// tells them, each time, and leave nothing kept; texts of more than one
+// statement or that do not compile are run as before.
+TEST_F(KeptStatementTest, ExecQueryKeepsALoneSelect) {
+  const char settings[] = "select molmatch_set_def('c1ccccc1','smarts','')";
+  auto runs = [&](const char* sql) -> int {
+    for (int i = 0; i < session->keptStatements.size(); ++i)
+      if (session->keptStatements[i].text.equals(KivString(sql)))
+        return sqlite3_stmt_status(session->keptStatements[i].statement, SQLITE_STMTSTATUS_RUN, 0);
+    return -1;
+  };
+  ASSERT_TRUE(session->execQuery(settings));
+  EXPECT_EQ(runs(settings), 1);
+  ASSERT_TRUE(session->execQuery(settings));
+  EXPECT_EQ(runs(settings), 2);
+  ASSERT_TRUE(session->execQuery("select molmatch_clear_def()"));
+  EXPECT_TRUE(kept("select molmatch_clear_def()"));
+  struct Case {
+    const char* sql;
+    const char* error;  // a part of the message told
+  } failing[] = {
+      {"select molmatch_def(x'00')", "unsupported mol argument"},
+      {"select nosuchfunction(1)", "no such function"},
+      {"select 1 from nosuchtable", "no such table"},
+  };
+  for (const Case& c : failing)
+    for (int twice = 0; twice < 2; ++twice) {
+      bool ok = true;
+      const std::string e = errorsReported([&] { codeOf([&] { ok = session->execQuery(c.sql); }); });
+      EXPECT_FALSE(ok) << c.sql;
+      EXPECT_NE(e.find(c.error), std::string::npos) << c.sql << ": " << e;
+      EXPECT_FALSE(kept(c.sql)) << c.sql;
+    }
+  ASSERT_TRUE(session->execQuery("create table r(a)"));
+  const char both[] = "select 1; insert into r values (7)";
+  ASSERT_TRUE(session->execQuery(both));
+  EXPECT_FALSE(kept(both));
+  EXPECT_EQ(session->simpleIntQuery("select a from r"), 7);
+}
+
 // A writing statement kept from before the reads-only rule is not run
 // under it: the rule empties the store, and the text compiles anew.
 TEST_F(KeptStatementTest, ReadsOnlyRefusesAKeptWrite) {
