@@ -237,6 +237,39 @@ char sqliteFirstLetter(const KivString& text) {
   return KivString::LowcaseChar(*p);
 }
 
+// The first ';' of the text outside quoted texts, names and comments (a
+// pattern "[N;H2]" in a literal ends no statement); null when none.
+const char* sqliteStatementEnd(const char* p) {
+  while (*p) {
+    const char c = *p;
+    if (c == ';') return p;
+    if (c == '\'' || c == '"' || c == '`' || c == '[') {
+      const char close = c == '[' ? ']' : c;
+      for (++p;; ++p) {
+        // Unclosed: the text does not compile, nor run.
+        if (!*p) return nullptr;
+        if (*p != close) continue;
+        // A doubled quote stands for itself.
+        if (close != ']' && p[1] == close) {
+          ++p;
+          continue;
+        }
+        break;
+      }
+      ++p;
+    } else if (c == '-' && p[1] == '-') {
+      while (*p && *p != '\n') ++p;
+    } else if (c == '/' && p[1] == '*') {
+      const char* close = std::strstr(p + 2, "*/");
+      if (!close) return nullptr;
+      p = close + 2;
+    } else {
+      ++p;
+    }
+  }
+  return nullptr;
+}
+
 // Whether the text's first word is select.
 bool sqliteIsSelect(const KivString& text) {
   const char* p = text.c_str();
@@ -257,7 +290,7 @@ bool sqliteKeepsStatements(const KivString& text) {
   while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
   const char* end = p;
   while ((*end >= 'a' && *end <= 'z') || (*end >= 'A' && *end <= 'Z')) ++end;
-  const char* semicolon = std::strchr(end, ';');
+  const char* semicolon = sqliteStatementEnd(end);
   if (semicolon) {
     for (const char* q = semicolon + 1; *q; ++q)
       if (*q != ' ' && *q != '\t' && *q != '\n' && *q != '\r') return false;

@@ -827,6 +827,18 @@ TEST_F(KeptStatementTest, ExecQueryKeepsALoneSelect) {
   ASSERT_TRUE(session->execQuery(both));
   EXPECT_FALSE(kept(both));
   EXPECT_EQ(session->simpleIntQuery("select a from r"), 7);
+  // A ';' in a quoted text, name or comment ends no statement: the store
+  // stays; one between statements empties it.
+  ASSERT_TRUE(session->execQuery(settings));
+  for (const char* one : {"select molmatch_set_def('[NX3;H2]','smarts','')", "select 'it''s; one' as \"a;b\"",
+                          "select 1 /* ; */ -- ;\n", "select [x;y] from (select 1 as [x;y])"}) {
+    ASSERT_TRUE(session->execQuery(one)) << one;
+    EXPECT_TRUE(kept(settings)) << one;
+    EXPECT_TRUE(kept(one)) << one;
+  }
+  ASSERT_TRUE(session->execQuery("select 1; select ';'"));
+  EXPECT_FALSE(kept(settings));
+  ASSERT_TRUE(session->execQuery("select molmatch_clear_def()"));
 }
 
 // A writing statement kept from before the reads-only rule is not run
