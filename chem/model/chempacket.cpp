@@ -12,6 +12,7 @@
 #include "chem/model/chempacket.h"
 
 #include <cstring>  // for memcpy
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -526,6 +527,25 @@ struct Maps {
   int keptBond(unsigned k) const { return k < bond.size() ? bond[k] : -1; }
 };
 
+// The maps of the reads in progress on this thread, one per nesting
+// level: a search reads row after row, each into the room of the last.
+struct MapsLease {
+  MapsLease() {
+    static thread_local std::vector<std::unique_ptr<Maps>> pool;
+    if (int(pool.size()) <= depth) pool.emplace_back(new Maps);
+    m = pool[size_t(depth++)].get();
+    m->atom.clear();
+    m->bond.clear();
+    m->distance.clear();
+  }
+  ~MapsLease() { --depth; }
+  MapsLease(const MapsLease&) = delete;
+  MapsLease& operator=(const MapsLease&) = delete;
+  Maps* m;
+  static thread_local int depth;
+};
+thread_local int MapsLease::depth = 0;
+
 bool getAtoms(In& in, ChemicalData& c, int version, uint8_t cf, int fragFilter, Maps& m) {
   long n = int16_t(in.u16());
   if (!in.room(n, kMinAtomBytes)) return false;
@@ -952,7 +972,8 @@ int ChemicalData::readPacket(const char* src, int len, int fragFilter, uint8_t* 
   if (contentFlagsOut) *contentFlagsOut = cf;
   const bool small = cf & PK_SMALL;
 
-  Maps m;
+  MapsLease lease;
+  Maps& m = *lease.m;
   if (!getAtoms(in, *this, version, cf, fragFilter, m)) return 0;
   calcBoundaries(false);
   auto beyond = [](float v) { return v > 0.001f || v < -0.001f; };

@@ -240,7 +240,10 @@ void atom_fingerprints(unsigned options, ChemicalData* c, int32_t* out, int dept
   // Each atom is met again as a neighbour and as a neighbour's neighbour:
   // its code and admission are taken once. A neighbour outside the atom
   // block (none after the connectivity is computed) is coded on the spot.
-  std::vector<uint8_t> codes(static_cast<size_t>(n)), admits(static_cast<size_t>(n));
+  // Kept from row to row: a search codes every row it screens.
+  static thread_local std::vector<uint8_t> codes, admits;
+  codes.resize(static_cast<size_t>(n));
+  admits.resize(static_cast<size_t>(n));
   const S_KIV_AT* block = &c->atom(0);
   for (int i = 0; i < n; ++i) {
     S_KIV_AT* a = &c->atom(i);
