@@ -1,5 +1,6 @@
 // Tests of find dravex through the command loop on a database made by
-// make dravex from rdkit-data's NCI compounds (and its ChEMBL sample):
+// make dravex from rdkit-data's NCI compounds (made once per process, each
+// test searching a copy of its own; and its ChEMBL sample):
 // substructure counts against molmatch through Sql(), limits, similarity
 // order and thresholds, exact, combined, keyword and plain searches,
 // database outputs, the messages, the pattern defaults cleared after every
@@ -8,6 +9,9 @@
 // conformations.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -78,6 +82,25 @@ std::string heavyRecords(const std::string& sd, int n) {
 }
 
 class FindDravexTest : public sqlitecopy::SqliteCopyTest {
+public:
+  // The folder of the file the first test of the process made of the NCI
+  // compounds, before it changed anything: the later tests start from a
+  // copy of their own instead of making it again.
+  static std::string& keptFolder() {
+    static std::string path;
+    return path;
+  }
+  static void SetUpTestSuite() {
+    char dir[] = "/tmp/findcmd_nci_XXXXXX";
+    if (mkdtemp(dir)) keptFolder() = dir;
+  }
+  static void TearDownTestSuite() {
+    if (keptFolder().empty()) return;
+    std::remove((keptFolder() + "/nci.dxvt").c_str());
+    rmdir(keptFolder().c_str());
+    keptFolder().clear();
+  }
+
 protected:
   void SetUp() override {
     SqliteCopyTest::SetUp();
@@ -107,7 +130,14 @@ protected:
     conformations();
   }
   void makeNci() {
-    make(std::string("smiles \"") + kNci + "\"", "nci");
+    const std::string kept = keptFolder().empty() ? std::string() : keptFolder() + "/nci.dxvt";
+    if (!kept.empty() && access(kept.c_str(), R_OK) == 0) {
+      testshell::writeFile(file, testshell::readFile(kept));
+    } else {
+      make(std::string("smiles \"") + kNci + "\"", "nci");
+      if (HasFatalFailure()) return;
+      if (!kept.empty()) testshell::writeFile(kept, testshell::readFile(file));
+    }
     connect();
   }
   // The shell table of that name, or a null handle.
