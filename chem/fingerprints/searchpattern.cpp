@@ -12,6 +12,7 @@
 #include "chem/fingerprints/ph4match3d.h"
 #include "chem/model/atomcodes.h"
 #include "chem/model/chemdata.h"
+#include "chem/model/chempacket.h"  // PacketGraph
 #include "chem/model/fingerprints.h"
 #include "chem/model/molreader.h"
 #include "chem/smiles/graphmatrix.h"
@@ -85,15 +86,17 @@ void computeKeys(int mode, ChemicalData* c, multi_match_data_item* it) {
 // any count: no match. A pattern (strict) whose two atoms are joined by
 // two bonds gets no profile: the matcher may follow only one of them; nor
 // one with a distance bond, which stands for a path of the row, not a bond.
-void cyclicProfile(const ChemicalData* c, int32_t out[4], bool strict) {
+// The profile of n atoms joined by nb bonds, bond(k) the k-th one (any
+// record with atomA, atomB and type): the chemical's own bonds, or those a
+// packet's bond records give before the row is read.
+template <class Bond>
+void profileOf(int n, int nb, const Bond& bond, int32_t out[4], bool strict) {
   for (int k = 0; k < 4; ++k) out[k] = 0;
-  const int n = c->nAtoms();
   if (n <= 0) return;
-  if (strict && hasDistanceBond(c)) return;
   static thread_local std::vector<int32_t> start, nbr, fill, disc, low, parent, next, degree;
   start.assign(size_t(n) + 1, 0);
-  for (int k = 0; k < c->nBonds(); ++k) {
-    const S_BO& b = c->bond(k);
+  for (int k = 0; k < nb; ++k) {
+    const auto& b = bond(k);
     if (!b.type || b.atomA >= n || b.atomB >= n || b.atomA == b.atomB) continue;
     ++start[size_t(b.atomA) + 1];
     ++start[size_t(b.atomB) + 1];
@@ -101,8 +104,8 @@ void cyclicProfile(const ChemicalData* c, int32_t out[4], bool strict) {
   for (int i = 0; i < n; ++i) start[size_t(i) + 1] += start[size_t(i)];
   nbr.resize(size_t(start[size_t(n)]));
   fill.assign(start.begin(), start.end() - 1);
-  for (int k = 0; k < c->nBonds(); ++k) {
-    const S_BO& b = c->bond(k);
+  for (int k = 0; k < nb; ++k) {
+    const auto& b = bond(k);
     if (!b.type || b.atomA >= n || b.atomB >= n || b.atomA == b.atomB) continue;
     nbr[size_t(fill[b.atomA]++)] = b.atomB;
     nbr[size_t(fill[b.atomB]++)] = b.atomA;
@@ -162,6 +165,14 @@ void cyclicProfile(const ChemicalData* c, int32_t out[4], bool strict) {
   }
   for (int i = 0; i < n; ++i)
     for (int k = 0; k < 4 && k < degree[size_t(i)]; ++k) ++out[k];
+}
+
+void cyclicProfile(const ChemicalData* c, int32_t out[4], bool strict) {
+  if (strict && hasDistanceBond(c)) {
+    for (int k = 0; k < 4; ++k) out[k] = 0;
+    return;
+  }
+  profileOf(c->nAtoms(), c->nBonds(), [c](int k) -> const S_BO& { return c->bond(k); }, out, strict);
 }
 
 // Whether the row's profile admits the pattern's.
@@ -439,6 +450,23 @@ int multi_match_data_t::molmatch(Chemical& molecule, bool exact) {
     if (n) return n;
   }
   return 0;
+}
+
+bool multi_match_data_t::screensCycles() const {
+  if (ph4_2d || reverse || !prepared_ || items.size() < patterns.size()) return false;
+  for (int i = 0; i < patterns.size(); ++i)
+    if (!patterns[i].isNull() && !items[i]->cyclic[2]) return false;
+  return true;
+}
+
+bool multi_match_data_t::cyclesExclude(const PacketGraph& row) const {
+  if (row.nAtoms <= 0 || !screensCycles()) return false;
+  int32_t profile[4];
+  profileOf(row.nAtoms, int(row.bonds.size()), [&row](int k) -> const PacketBond& { return row.bonds[size_t(k)]; },
+            profile, false);
+  for (int i = 0; i < patterns.size(); ++i)
+    if (!patterns[i].isNull() && cyclicAdmits(items[i]->cyclic, profile)) return false;
+  return true;
 }
 
 int mm_stored_key(const void* bytes, size_t length, uint32_t* out) {

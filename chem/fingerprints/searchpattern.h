@@ -15,6 +15,7 @@
 #include "chem/model/chemical.h"
 
 struct PH4_MATCH_INFO;
+struct PacketGraph;
 struct mt_data_t;
 struct S_MM_2D;
 
@@ -81,6 +82,14 @@ struct multi_match_data_t {
   // of the row's atom and bond counts. Reverse mode sets the row's bonds'
   // ring or chain queries.
   int molmatch(Chemical& molecule, bool exact);
+  // Whether every pattern asks for atoms on fused or bridged rings (the
+  // first test molmatch makes of a row, after init_match), so that
+  // cyclesExclude can answer for a row before it is read.
+  bool screensCycles() const;
+  // True when molmatch answers 0 for the row of the packet graph (of at
+  // least one atom) at its first test: no pattern's ring atoms fit the
+  // row's cycles. False whenever molmatch would go on to the match.
+  bool cyclesExclude(const PacketGraph& row) const;
 
 private:
   KivString lastError_;

@@ -522,6 +522,11 @@ public:
   // compatFlags: no partial-charge section whatever the content byte says.
   int from_bin_packet(const char* src, int len, int fragFilter, uint8_t* contentFlagsOut,
                       int compatFlags);
+  // As from_bin_packet; with propsAt (may be null) a bounded packet whose
+  // property list is its last section is read without the list, whose
+  // offset goes to *propsAt (0 when the list was read or there is none).
+  int readPacket(const char* src, int len, int fragFilter, uint8_t* contentFlagsOut, int compatFlags,
+                 size_t* propsAt);
 
 
   // ---- path fingerprints (chem/model/fingerprints.cpp) ----

@@ -5,6 +5,8 @@
 #ifndef VKB_CHEM_MODEL_CHEMICAL_H
 #define VKB_CHEM_MODEL_CHEMICAL_H
 
+#include <cstddef>
+
 #include "base/values/gvector.h"    // for the reaction's lists
 #include "base/values/kivstring.h"  // for the texts the handles return
 
@@ -63,6 +65,13 @@ public:
   // holds an empty chemical). fragFilter and compatFlags as for
   // ChemicalData::from_bin_packet.
   int from_bin_packet(const char* bytes, int length, int fragFilter, int compatFlags);
+  // The same read of a packet of length bytes, but for the property list
+  // when it is the packet's last section: its offset goes to *propsAt (0
+  // when there is nothing left to read), and readDeferredProps on the
+  // same bytes reads it later, as from_bin_packet would have. A search
+  // decodes every screened row but needs the list of its hits only.
+  int from_bin_packet_deferring(const char* bytes, int length, size_t* propsAt);
+  void readDeferredProps(const char* bytes, int length, size_t propsAt);
   // SMILES or SMARTS text; true on success. error may be null.
   bool fromSmarts(const KivString& text, KivString* error, unsigned flags);
   // SMARTS in which pharmacophore labels ("[Qn]") stand for their types'
@@ -120,6 +129,7 @@ public:
 
 private:
   void release();
+  int readPacket(const char* bytes, int length, int fragFilter, int compatFlags, size_t* propsAt);
 
   ChemicalData* d_;
 };

@@ -12,6 +12,7 @@
 #include "chem/model/chempacket.h"
 
 #include <cstring>  // for memcpy
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -526,6 +527,25 @@ struct Maps {
   int keptBond(unsigned k) const { return k < bond.size() ? bond[k] : -1; }
 };
 
+// The maps of the reads in progress on this thread, one per nesting
+// level: a search reads row after row, each into the room of the last.
+struct MapsLease {
+  MapsLease() {
+    static thread_local std::vector<std::unique_ptr<Maps>> pool;
+    if (int(pool.size()) <= depth) pool.emplace_back(new Maps);
+    m = pool[size_t(depth++)].get();
+    m->atom.clear();
+    m->bond.clear();
+    m->distance.clear();
+  }
+  ~MapsLease() { --depth; }
+  MapsLease(const MapsLease&) = delete;
+  MapsLease& operator=(const MapsLease&) = delete;
+  Maps* m;
+  static thread_local int depth;
+};
+thread_local int MapsLease::depth = 0;
+
 bool getAtoms(In& in, ChemicalData& c, int version, uint8_t cf, int fragFilter, Maps& m) {
   long n = int16_t(in.u16());
   if (!in.room(n, kMinAtomBytes)) return false;
@@ -770,6 +790,46 @@ void getProps(In& in, ChemicalData& c, bool bounded) {
   }
 }
 
+// A text as KivString::readBinary reads it, passed over; false for a
+// length beyond the bytes.
+bool skipText(IBinStream& s) {
+  int n = 0;
+  bool isNull = false;
+  if (!s.readPackedLength(n, &isNull)) return false;
+  return isNull || (n >= 0 && n <= s.bytesLeft() && s.skip(n));
+}
+
+// Passes over an SD property list of text values only (what readBinary
+// reads whole); false, in unchanged, for any other list or one cut short:
+// those are read, as their damage is, by getProps.
+bool skipTextProps(In& in) {
+  IBinStream s(reinterpret_cast<const char*>(in.s + in.pos), int64_t(in.lim - in.pos));
+  int n = 0;
+  if (!s.read4(n) || n < 0 || n > s.bytesLeft() / 2) return false;
+  const unsigned char textHeader = KivVariant::headerBinary(KV_String) | 1;
+  for (int i = 0; i < n; ++i) {
+    unsigned char header = 0;
+    if (!skipText(s) || !s.read1(header) || header != textHeader || !skipText(s)) return false;
+  }
+  in.pos += size_t(s.position());
+  return true;
+}
+
+// Passes over one atom record of version 5 or later as getAtom reads it;
+// false for a record cut short or an element getCommon refuses.
+bool skipAtom(In& in, int version, uint8_t cf) {
+  size_t coords = 0;
+  if (!(cf & PK_NO_COORDS)) coords = version == 5 ? 24 : (version >= 8 && (cf & PK_2D)) ? 8 : 12;
+  // Coordinates, mass difference, hybridisation, SYBYL type, flags, ring
+  // sizes: the element and charge after them.
+  if (!in.take(coords + 1 + 2 + 4 + 4)) return false;
+  const int element = int16_t(in.u16());
+  in.u16();
+  const unsigned mask = in.u8();
+  in.take(size_t(__builtin_popcount(mask)) + 2 + (version >= 7 ? 2 : 0));
+  return in.ok && validElement(element);
+}
+
 // Every sub-query code of an atom or list entry names a stored component.
 bool componentsSound(const ChemicalData& c) {
   auto sound = [&](int e) {
@@ -881,7 +941,13 @@ KivString Chemical::asBinString(bool noCoords) const {
 
 int ChemicalData::from_bin_packet(const char* src, int len, int fragFilter,
                                   uint8_t* contentFlagsOut, int compatFlags) {
+  return readPacket(src, len, fragFilter, contentFlagsOut, compatFlags, nullptr);
+}
+
+int ChemicalData::readPacket(const char* src, int len, int fragFilter, uint8_t* contentFlagsOut,
+                             int compatFlags, size_t* propsAt) {
   using namespace chempacket_cpp;
+  if (propsAt) *propsAt = 0;
   if (!src || len == 0 || len < -1) return 0;
   const bool bounded = len >= 0;
   In in{reinterpret_cast<const uint8_t*>(src), 0, bounded ? size_t(len) : SIZE_MAX, true};
@@ -906,7 +972,8 @@ int ChemicalData::from_bin_packet(const char* src, int len, int fragFilter,
   if (contentFlagsOut) *contentFlagsOut = cf;
   const bool small = cf & PK_SMALL;
 
-  Maps m;
+  MapsLease lease;
+  Maps& m = *lease.m;
   if (!getAtoms(in, *this, version, cf, fragFilter, m)) return 0;
   calcBoundaries(false);
   auto beyond = [](float v) { return v > 0.001f || v < -0.001f; };
@@ -945,8 +1012,14 @@ int ChemicalData::from_bin_packet(const char* src, int len, int fragFilter,
     }
     return in.ok;
   });
+  // A bounded list of texts may be passed over and read later: nothing
+  // read after it depends on it.
   section(flags & CH_PACKET_PROPS, [&] {
-    getProps(in, *this, bounded);
+    const size_t start = in.pos;
+    if (propsAt && bounded && skipTextProps(in))
+      *propsAt = start;
+    else
+      getProps(in, *this, bounded);
     return true;
   });
   section(flags & CH_PACKET_TRAILER, [&] { return getTrailer(in, *this, m); });
@@ -956,6 +1029,22 @@ int ChemicalData::from_bin_packet(const char* src, int len, int fragFilter,
 }
 
 int Chemical::from_bin_packet(const char* src, int len, int fragFilter, int compatFlags) {
+  return readPacket(src, len, fragFilter, compatFlags, nullptr);
+}
+
+int Chemical::from_bin_packet_deferring(const char* src, int len, size_t* propsAt) {
+  *propsAt = 0;
+  return len < 0 ? 0 : readPacket(src, len, 0, 0, propsAt);
+}
+
+void Chemical::readDeferredProps(const char* src, int len, size_t propsAt) {
+  using namespace chempacket_cpp;
+  if (!d_ || !src || propsAt == 0 || len < 0 || propsAt >= size_t(len)) return;
+  In in{reinterpret_cast<const uint8_t*>(src), propsAt, size_t(len), true};
+  getProps(in, *d_, true);
+}
+
+int Chemical::readPacket(const char* src, int len, int fragFilter, int compatFlags, size_t* propsAt) {
   using namespace chempacket_cpp;
   release();
   d_ = new ChemicalData();
@@ -966,18 +1055,50 @@ int Chemical::from_bin_packet(const char* src, int len, int fragFilter, int comp
   {
     NestGuard guard;
     if (nesting <= PACKET_MAX_NESTING)
-      used = d_->from_bin_packet(src, len, fragFilter, nullptr, compatFlags);
+      used = d_->readPacket(src, len, fragFilter, nullptr, compatFlags, propsAt);
   }
   // What a damaged packet left is not a sound chemical: the handle gets
   // an empty one.
   if (used <= 0) {
     release();
     d_ = new ChemicalData();
+    if (propsAt) *propsAt = 0;
     return 0;
   }
   perceive(*d_, version);
   d_->flags &= ~CH_PACKET_MARK;
   return used;
+}
+
+bool readPacketGraph(const char* src, int len, PacketGraph& out) {
+  using namespace chempacket_cpp;
+  if (!src || len <= 0) return false;
+  In in{reinterpret_cast<const uint8_t*>(src), 0, size_t(len), true};
+  const int version = int(in.u8());
+  if (version < 5 || version > PACKET_VERSION) return false;
+  // Flags, fragment and ring counts, then the content byte.
+  in.take(4 + 7);
+  const uint8_t cf = uint8_t(in.u8());
+  const long n = int16_t(in.u16());
+  if (!in.ok || !in.room(n, kMinAtomBytes)) return false;
+  for (long i = 0; i < n; ++i)
+    if (!skipAtom(in, version, cf)) return false;
+  const bool small = cf & PK_SMALL;
+  const long nb = int16_t(in.u16());
+  if (!in.ok || !in.room(nb, kMinBondBytes)) return false;
+  out.nAtoms = int(n);
+  out.bonds.clear();
+  for (long k = 0; k < nb; ++k) {
+    const unsigned ea = getIndex(in, small), eb = getIndex(in, small);
+    unsigned type = in.u8();
+    if (type > BT_DISTANCE) type = BT_SINGLE;
+    // Stereo, topology, flags and ring mark.
+    in.take(1 + 1 + 4 + 1);
+    if (!in.ok) return false;
+    if (ea < unsigned(n) && eb < unsigned(n) && ea != eb)
+      out.bonds.push_back({uint16_t(ea), uint16_t(eb), uint8_t(type)});
+  }
+  return true;
 }
 
 // ---- the SD property list ----

@@ -14,6 +14,7 @@
 #define VKB_CHEM_MODEL_CHEMPACKET_H
 
 #include <cstdint>
+#include <vector>
 
 #include "base/io/wgeometry.h"  // for WPoint
 #include "base/values/gvector.h"
@@ -52,6 +53,24 @@ enum : int {
   PACKET_MAX_BYTE_COUNT = 255,
   PACKET_MAX_NESTING = 32,
 };
+
+// The bond graph of a packet as the whole read takes it in (every atom
+// kept): the atom count and the ends and type of each bond kept, in the
+// packet's order. readPacketGraph passes over the atom records and reads
+// the bond records only, for a screen that needs no more of a row; false
+// (out undefined) for a packet of a version before 5, a length below 1,
+// or atom or bond records the whole read would refuse: that read is then
+// the one to say what the packet holds. Nothing after the bonds is looked
+// at, so a packet damaged further on is not told from a sound one.
+struct PacketBond {
+  uint16_t atomA, atomB;
+  uint8_t type;
+};
+struct PacketGraph {
+  int nAtoms = 0;
+  std::vector<PacketBond> bonds;
+};
+bool readPacketGraph(const char* src, int len, PacketGraph& out);
 
 // One SD property: the name as a string, then the value as a typed value.
 bool writeBinary(OBinStream* s, const S_CHEM_PROP& p);

@@ -36,11 +36,21 @@ bool admitted(const S_KIV_AT* a) {
   return !(a->flags & AT_IS_LIST) && !a->common.negate;
 }
 
-// str_n_hash_sym(bytes, N, 31, 37) with its constants known here: the
-// remainder by a constant compiles to multiplications, which matters as
-// every atom of every screened row is hashed. Each step stays below 2^32
-// (37 * 30 + 255), so the value is the same.
-inline uint32_t hashStep(uint32_t h, uint8_t byte) { return (37u * h + byte) % 31u; }
+// str_n_hash_sym(bytes, N, 31, 37) with its constants known here. Every
+// fold starts at 0 and each step's value is below 31, so a step is read
+// from a table of all 31 x 256 of them: the three steps of a path word
+// wait on loads rather than on chains of multiplications (every atom of
+// every screened row is hashed).
+struct HashSteps {
+  uint8_t next[31][256];
+  HashSteps() {
+    for (uint32_t h = 0; h < 31; ++h)
+      for (uint32_t b = 0; b < 256; ++b) next[h][b] = uint8_t((37u * h + b) % 31u);
+  }
+};
+const HashSteps kHashSteps;
+
+inline uint32_t hashStep(uint32_t h, uint8_t byte) { return kHashSteps.next[h][byte]; }
 
 template <int N>
 unsigned environmentHash(const uint8_t (&bytes)[N]) {
@@ -235,7 +245,10 @@ void atom_fingerprints(unsigned options, ChemicalData* c, int32_t* out, int dept
   // Each atom is met again as a neighbour and as a neighbour's neighbour:
   // its code and admission are taken once. A neighbour outside the atom
   // block (none after the connectivity is computed) is coded on the spot.
-  std::vector<uint8_t> codes(static_cast<size_t>(n)), admits(static_cast<size_t>(n));
+  // Kept from row to row: a search codes every row it screens.
+  static thread_local std::vector<uint8_t> codes, admits;
+  codes.resize(static_cast<size_t>(n));
+  admits.resize(static_cast<size_t>(n));
   const S_KIV_AT* block = &c->atom(0);
   for (int i = 0; i < n; ++i) {
     S_KIV_AT* a = &c->atom(i);

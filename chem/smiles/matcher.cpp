@@ -831,7 +831,8 @@ void fill_mt_data(mt_data_t* m, ChemicalData* c, unsigned options) {
         ++m->nbrStart[b.atomB + 1];
       }
       for (int i = 0; i < n; ++i) m->nbrStart[i + 1] += m->nbrStart[i];
-      std::vector<int32_t> fill(m->nbrStart, m->nbrStart + n);
+      static thread_local std::vector<int32_t> fill;
+      fill.assign(m->nbrStart, m->nbrStart + n);
       for (int k = 0; k < nb; ++k) {
         S_BO& b = c->bond(k);
         if (b.atomA >= n || b.atomB >= n || b.atomA == b.atomB) continue;

@@ -10,6 +10,7 @@
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/interp/vocabulary.h"
 #include "sql/client/vkcommon_msg.h"
+#include "sql/dravex/sqlite/vksql_sqlite.h"  // SqliteReadHold
 #include "sql/dravex/vksql_cmdsupport.h"
 #include "sql/dravex/vksql_commands.h"
 #include "sql/dravex/vksql_search.h"
@@ -59,6 +60,9 @@ int vkFindDravex() {
   if (pageInput() && geopst(cm_output)) return wrer(PAGE_WRITE_REFUSED, "find dravex"), 0;
   URefPointer<VekSql> session = dravexCommandSession();
   if (!session) return 0;
+  // The table's check reads under the search's hold of the file's lock:
+  // one lock for the whole command.
+  SqliteReadHold hold(session.get());
   const int limit = geopii1(cm_number, -1);
   const KivString table = dravexOptionText(cm_table);
   if (table.isEmpty()) return wrer("table not specified. %s", kFindSyntax), 0;
@@ -80,5 +84,5 @@ int vkFindDravex() {
                                             {cm_frame, kSearchFrame}};
   for (const auto& w : words)
     if (gecmop(w.first)) flags |= w.second;
-  return vkFindDravex_(session, table, resultName, limit, flags, kind);
+  return vkFindDravex_(session, table, resultName, limit, flags, kind, &hold);
 }

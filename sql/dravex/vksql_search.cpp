@@ -4,6 +4,8 @@
 // statement, which screens by fingerprint keys before the full match.
 #include "sql/dravex/vksql_search.h"
 
+#include <optional>
+
 #include "base/io/kivregex.h"
 #include "chem/shell/findtable.h"  // getPatternArg
 #include "engine/shell/interp/cmwords.h"
@@ -273,14 +275,15 @@ int chooseStatement(SearchRequest& r) {
 }  // namespace vksql_search
 
 int vkFindDravex_(const URefPointer<VekSql>& session, const KivString& table, const KivString& resultName, int limit,
-                  uint64_t flags, int similarityKind) {
+                  uint64_t flags, int similarityKind, SqliteReadHold* hold) {
   using namespace vksql_search;
   // A search into a shell table only reads: its catalogue reads, pattern
   // settings and chunks share one hold of the file's lock (let go as soon
   // as output= names a table to write).
-  SqliteReadHold hold(session.get());
+  std::optional<SqliteReadHold> own;
+  if (!hold) hold = &own.emplace(session.get());
   SearchRequest r;
-  r.readHold = &hold;
+  r.readHold = hold;
   r.session = session;
   r.table = table;
   r.resultName = resultName;

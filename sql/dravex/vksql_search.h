@@ -116,8 +116,10 @@ struct SearchRequest {
 
 // The search engine: reads the rest of the command, builds, runs and
 // stores. 1, or 0 after the message (or silently where the session told).
+// hold: the command's hold of the file's lock, taken before its first
+// read; null for one of the search's own.
 int vkFindDravex_(const URefPointer<VekSql>& session, const KivString& table, const KivString& resultName, int limit,
-                  uint64_t flags, int similarityKind);
+                  uint64_t flags, int similarityKind, SqliteReadHold* hold = nullptr);
 
 // " AND (<query=>) " for a non-empty query= text, else the option as read.
 KivString getExtraCond();

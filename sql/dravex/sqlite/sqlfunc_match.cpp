@@ -12,6 +12,7 @@
 #include "chem/fingerprints/ph4match3d.h"
 #include "chem/fingerprints/searchpattern.h"
 #include "chem/model/chemdata.h"
+#include "chem/model/chempacket.h"  // readPacketGraph
 #include "chem/model/scaffoldcut.h"
 #include "chem/smiles/matcher.h"  // match flags
 #include "sql/dravex/sqlite/sqlfuncargs.h"
@@ -48,6 +49,39 @@ int matchChemical(sqlite3_context* c, sqlite3_value* v, Chemical& out, KivVarian
   }
   return out.isNull() || out->nAtoms() == 0 ? 0 : 1;
 }
+
+// A row's chemical stored as a variant blob (mark, version 1, the type
+// Chemical, the packet), read as sqliteGetChemical reads it but for the
+// packet's property list, which waits for complete: a match never reads
+// it, and most screened rows are no hits.
+struct RowPacket {
+  const char* bytes = nullptr;  // the packet
+  int length = 0;
+  size_t propsAt = 0;
+
+  bool read(sqlite3_value* v) {
+    if (sqlite3_value_type(v) != SQLITE_BLOB) return false;
+    const unsigned char* b = static_cast<const unsigned char*>(sqlite3_value_blob(v));
+    const int n = sqlite3_value_bytes(v);
+    if (!b || n < 4 || b[0] != 0xDC || b[1] != 1 || (b[2] | b[3] << 8) != KV_Chemical) return false;
+    bytes = reinterpret_cast<const char*>(b) + 4;
+    length = n - 4;
+    return true;
+  }
+  // As matchChemical: 1, 0 for an empty chemical, -1 with the error set.
+  int decode(sqlite3_context* c, Chemical& out) {
+    if (out.from_bin_packet_deferring(bytes, length, &propsAt) <= 0) {
+      sqliteResultError(c, "unsupported mol argument");
+      return -1;
+    }
+    return out->nAtoms() == 0 ? 0 : 1;
+  }
+  // The chemical with its property list, as the whole value.
+  KivVariant complete(Chemical& m) const {
+    m.readDeferredProps(bytes, length, propsAt);
+    return KivVariant(m);
+  }
+};
 
 // A temporary 3D query of a pattern text; false with the error set.
 bool query3d(sqlite3_context* c, sqlite3_value* v, multi_match_data_t& mm) {
@@ -197,12 +231,24 @@ void molmatch_clear_defFunc(sqlite3_context* c, int, sqlite3_value**) {
 }
 
 void molmatch_defFunc(sqlite3_context* c, int, sqlite3_value** v) {
-  // The decoded value is kept whole for a hit's row.
+  // The decoded value is kept whole for a hit's row; a stored chemical's
+  // property list is read for a hit only.
   KivVariant whole;
   Chemical m;
-  const int k = matchChemical(c, v[0], m, &whole);
-  if (k < 0) return;
+  RowPacket row;
+  const bool packed = row.read(v[0]);
   multi_match_data_t* mm = static_cast<multi_match_data_t*>(sqlSlot(c, kSlotMolmatch));
+  // Patterns of fused or bridged rings turn most screened rows away by
+  // their cycles alone: those are told from the bond records, unread.
+  if (packed && mm && mm->screensCycles()) {
+    static PacketGraph graph;
+    if (readPacketGraph(row.bytes, row.length, graph) && mm->cyclesExclude(graph)) {
+      sqlite3_result_int(c, 0);
+      return;
+    }
+  }
+  const int k = packed ? row.decode(c, m) : matchChemical(c, v[0], m, &whole);
+  if (k < 0) return;
   if (!mm) {
     sqliteResultError(c, "default fpmatch arguments not specified. Call molmatch_set_def");
     return;
@@ -214,9 +260,11 @@ void molmatch_defFunc(sqlite3_context* c, int, sqlite3_value** v) {
   static RowWitness witness;
   const bool watched = plainMatch(*mm) && witness.take(m.data());
   const int found = mm->molmatch(m, false);
-  if (found > 0 && watched && witness.unchanged(m.data()))
+  if (found > 0 && watched && witness.unchanged(m.data())) {
+    if (row.bytes) whole = row.complete(m);
     static_cast<VekSqlite*>(sqlite3_user_data(c))
         ->keepMatchedRow(static_cast<const char*>(sqlite3_value_blob(v[0])), sqlite3_value_bytes(v[0]), whole);
+  }
   sqlite3_result_int(c, found);
 }
 

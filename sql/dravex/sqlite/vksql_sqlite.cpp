@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <strings.h>  // strncasecmp
+
 #include "base/io/kivdir.h"
 #include "base/values/kivvariant.h"
 #include "engine/shell/interp/messages.h"
@@ -235,6 +237,47 @@ char sqliteFirstLetter(const KivString& text) {
   return KivString::LowcaseChar(*p);
 }
 
+// The first ';' of the text outside quoted texts, names and comments (a
+// pattern "[N;H2]" in a literal ends no statement); null when none.
+const char* sqliteStatementEnd(const char* p) {
+  while (*p) {
+    const char c = *p;
+    if (c == ';') return p;
+    if (c == '\'' || c == '"' || c == '`' || c == '[') {
+      const char close = c == '[' ? ']' : c;
+      for (++p;; ++p) {
+        // Unclosed: the text does not compile, nor run.
+        if (!*p) return nullptr;
+        if (*p != close) continue;
+        // A doubled quote stands for itself.
+        if (close != ']' && p[1] == close) {
+          ++p;
+          continue;
+        }
+        break;
+      }
+      ++p;
+    } else if (c == '-' && p[1] == '-') {
+      while (*p && *p != '\n') ++p;
+    } else if (c == '/' && p[1] == '*') {
+      const char* close = std::strstr(p + 2, "*/");
+      if (!close) return nullptr;
+      p = close + 2;
+    } else {
+      ++p;
+    }
+  }
+  return nullptr;
+}
+
+// Whether the text's first word is select.
+bool sqliteIsSelect(const KivString& text) {
+  const char* p = text.c_str();
+  if (!p) return false;
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+  return strncasecmp(p, "select", 6) == 0 && !std::isalnum(static_cast<unsigned char>(p[6])) && p[6] != '_';
+}
+
 // Whether a text run whole leaves the schema as it is: one statement (no
 // ';' but a last one) that begins, ends or marks a transaction, changes
 // rows or reads them (none of the connection's functions changes the
@@ -247,7 +290,7 @@ bool sqliteKeepsStatements(const KivString& text) {
   while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
   const char* end = p;
   while ((*end >= 'a' && *end <= 'z') || (*end >= 'A' && *end <= 'Z')) ++end;
-  const char* semicolon = std::strchr(end, ';');
+  const char* semicolon = sqliteStatementEnd(end);
   if (semicolon) {
     for (const char* q = semicolon + 1; *q; ++q)
       if (*q != ' ' && *q != '\t' && *q != '\n' && *q != '\r') return false;
@@ -543,7 +586,10 @@ bool VekSqlite::execQuery(const KivString& text) {
   if (!handle) return sqlError();
   progressStopped = false;
   const SqliteHeapLimit heap(sqlitePageHeapLimit());
-  const int rc = sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
+  // A select (a search's pattern settings) comes again with its text.
+  int rc = SQLITE_OK;
+  if (!(keeps && sql == text.c_str() && sqliteIsSelect(text) && runKeptSelect(text, &rc)))
+    rc = sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     heap.refused(rc);
     return sqlError();
@@ -684,6 +730,36 @@ void VekSqlite::ownChange(unsigned before) {
     if (keptStatements[i].dataVersion == before) keptStatements.r(i).dataVersion = after;
 }
 
+bool VekSqlite::runKeptSelect(const KivString& text, int* rc) {
+  const unsigned generation = statementGeneration;
+  int kind = SqlStatement::RowYielding;
+  sqlite3_stmt* statement = takeStatement(text, &kind, true);
+  if (!statement) {
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(handle, text.c_str(), text.length(), &statement, &tail) != SQLITE_OK || !statement) {
+      sqlite3_finalize(statement);
+      return false;
+    }
+    while (tail && (*tail == ' ' || *tail == '\t' || *tail == '\n' || *tail == '\r' || *tail == ';')) ++tail;
+    if (tail && *tail) {
+      sqlite3_finalize(statement);
+      return false;
+    }
+  }
+  int step = SQLITE_ROW;
+  while (step == SQLITE_ROW) step = sqlite3_step(statement);
+  if (step != SQLITE_DONE) {
+    // The error stays the connection's, as sqlite3_exec leaves it.
+    sqlite3_finalize(statement);
+    *rc = step;
+    return true;
+  }
+  *rc = SQLITE_OK;
+  if (sqlite3_reset(statement) != SQLITE_OK || !keepStatement(text, statement, kind, generation, 0))
+    sqlite3_finalize(statement);
+  return true;
+}
+
 sqlite3_stmt* VekSqlite::takeStatement(const KivString& text, int* kind, bool anyCount) {
   for (int i = keptStatements.size() - 1; i >= 0; --i) {
     if (!keptStatements[i].text.equals(text)) continue;
@@ -703,7 +779,7 @@ sqlite3_stmt* VekSqlite::takeStatement(const KivString& text, int* kind, bool an
 
 bool VekSqlite::keepStatement(const KivString& text, sqlite3_stmt* statement, int kind, unsigned generation,
                               unsigned version) {
-  const int most = 8;
+  const int most = kKeptStatements;
   // One compiled while the rights loaded was compiled without them.
   if (!handle || rightsLoading || generation != statementGeneration || sqlite3_db_handle(statement) != handle)
     return false;

@@ -218,6 +218,12 @@ public:
   // SQLite compiled it anew. A statement kept before another connection's
   // commit that this one has seen is compiled anew; this connection's own
   // commits leave the kept statements current.
+  // The store's room: every statement of a command run again and again.
+  // A substructure search asks about a dozen catalogue and chunk texts, a
+  // count over molid chunks a hundred and more, the same for each
+  // pattern; with fewer the least recently used one would go just before
+  // its text comes again.
+  enum { kKeptStatements = 160 };
   struct KeptStatement {
     KivString text;
     sqlite3_stmt* statement = nullptr;
@@ -230,6 +236,11 @@ public:
   // count: a statement without result columns (a row insert) describes
   // none, and SQLite compiles it anew at its step when the schema changed.
   sqlite3_stmt* takeStatement(const KivString& text, int* kind, bool anyCount = false);
+  // A lone select of execQuery stepped to its end as sqlite3_exec steps
+  // it, on the statement kept for its text or one compiled and then kept;
+  // false, with nothing run, when the text does not compile to one
+  // statement (sqlite3_exec then runs it and says why). *rc: the step's.
+  bool runKeptSelect(const KivString& text, int* rc);
   // Gives a reset statement back, kept at the file's change count version
   // (0 when not asked, for a statement taken with anyCount: a query of its
   // text takes it only at that count), the least recently used one making

@@ -2,7 +2,7 @@
 // messages (an alternative that does not parse fails the compile), key
 // screening and distance over stored keys, substructure matching of rows
 // (alternatives, all matches, exact size, salts, reverse), 2D pharmacophore
-// queries, and the stored key reader.
+// queries, the stored key reader, and the cycle screen of stored rows.
 #include "chem/fingerprints/searchpattern.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "chem/fingerprints/ph4match3d.h"
 #include "chem/model/atomcodes.h"
 #include "chem/model/chemdata.h"
+#include "chem/model/chempacket.h"
 #include "chem/model/fingerprints.h"
 
 namespace searchpattern_test {
@@ -393,6 +394,55 @@ TEST(SearchPattern, RingSystemPatternsFindWhatThePlainMatchFinds) {
       found += expected;
     }
     EXPECT_GT(found, 0) << p;
+    delete m;
+  }
+}
+
+// The cycle screen of a stored row, from its packet's bond records alone,
+// turns away rows of fused, bridged and spiro patterns that molmatch
+// answers 0 for, and only those; patterns that molmatch does not screen by
+// cycles (one alternative without fused rings, reverse mode) are never
+// screened.
+TEST(SearchPattern, PacketCycleScreenTurnsAwayNoHit) {
+  const char* path = "/usr/share/RDKit/Data/NCI/first_5K.smi";
+  std::ifstream in(path);
+  ASSERT_TRUE(in.good()) << path << " missing: install the Debian package rdkit-data";
+  std::vector<std::string> rows = {"c1ccc2ccccc2c1", "c1ccc(cc1)-c1ccccc1", "C1CC2CCC1C2", "C1CCC2(CC1)CCCC2",
+                                   "C12CC3CC(C1)CC(C3)C2", "c1ccc2c(c1)[nH]c1ccccc12"};
+  std::string line;
+  for (int i = 0; i < 1500 && std::getline(in, line); ++i) rows.push_back(line.substr(0, line.find_first_of(" \t")));
+  struct Case {
+    const char* pattern;
+    const char* options;
+    bool screens;
+  } cases[] = {
+      {"c1ccc2ccccc2c1", "", true},
+      {"C1CC2CCC1C2", "", true},
+      {"C1CCC2(CC1)CCCC2", "", true},
+      {"c1ccc2ccccc2c1||C12CC3CC(C1)CC(C3)C2", "", true},
+      {"c1ccc2ccccc2c1||c1ccncc1", "", false},
+      {"c1ccccc1", "", false},
+      {"c1ccc2ccccc2c1", "rev", false},
+  };
+  for (const Case& c : cases) {
+    multi_match_data_t* m = compiled(c.pattern, c.options);
+    EXPECT_EQ(m->screensCycles(), c.screens) << c.pattern;
+    int excluded = 0;
+    for (const std::string& r : rows) {
+      Chemical row = mol(r.c_str());
+      const KivString packet = row.asBinString(false);
+      PacketGraph graph;
+      ASSERT_TRUE(readPacketGraph(packet.data(), packet.length(), graph)) << r;
+      if (!m->cyclesExclude(graph)) continue;
+      ++excluded;
+      Chemical stored;
+      ASSERT_GT(stored.from_bin_packet(packet.data(), packet.length(), 0, 0), 0) << r;
+      EXPECT_EQ(m->molmatch(stored, false), 0) << c.pattern << " in " << r;
+    }
+    if (c.screens)
+      EXPECT_GT(excluded, 100) << c.pattern;
+    else
+      EXPECT_EQ(excluded, 0) << c.pattern;
     delete m;
   }
 }

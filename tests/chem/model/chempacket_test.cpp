@@ -575,6 +575,122 @@ TEST(ChemPacket, DamagedPropertyListKeepsOnlyWholeProperties) {
   EXPECT_EQ(read[0].second.toInt(), 5);
 }
 
+// A read that passes over the property list and reads it later gives the
+// chemical the whole read gives, the trailer after the list included; a
+// list with other values than texts is read at once.
+TEST(ChemPacket, DeferredPropertyListReadsAsTheWholePacket) {
+  Chemical named = fromSmiles("c1ccncc1[N+](=O)[O-]");
+  named->name = "nitropyridine";
+  named->props.append(S_CHEM_PROP(KivString("ID"), KivVariant(KivString("NSC 17"))));
+  const std::string plain = bytesOf(named.asBinString(false));
+  named->atom(0).mapNum = 3;
+  const std::string mapped = bytesOf(named.asBinString(false));
+  Chemical probe;
+  size_t listAt = 0;
+  ASSERT_GT(probe.from_bin_packet_deferring(plain.data(), int(plain.size()), &listAt), 0);
+  ASSERT_GT(listAt, 0u);
+  struct Case {
+    const char* what;
+    std::string packet;
+    bool deferred;  // the list waits for readDeferredProps
+    int props;      // properties read
+  } cases[] = {
+      {"name and a text", plain, true, 2},
+      {"texts before atom maps", mapped, true, 2},
+      {"the empty name only", bytesOf(fromSmiles("CCO").asBinString(false)), true, 1},
+      {"a number among the values", bytesOf(decorated().asBinString(false)), false, 2},
+  };
+  for (const Case& c : cases) {
+    Chemical whole = readBack(c.packet);
+    ASSERT_GT(whole->nAtoms(), 0) << c.what;
+    Chemical later;
+    size_t at = 99;
+    ASSERT_GT(later.from_bin_packet_deferring(c.packet.data(), int(c.packet.size()), &at), 0) << c.what;
+    EXPECT_EQ(at != 0, c.deferred) << c.what;
+    if (c.deferred) {
+      EXPECT_EQ(later->props.size(), 0) << c.what;
+      EXPECT_TRUE(later->name.isEmpty()) << c.what;
+    }
+    later.readDeferredProps(c.packet.data(), int(c.packet.size()), at);
+    EXPECT_EQ(whole->props.size(), c.props) << c.what;
+    EXPECT_EQ(later->props.size(), whole->props.size()) << c.what;
+    EXPECT_STREQ(later->name.c_str(), whole->name.c_str()) << c.what;
+    EXPECT_EQ(later->atom(0).mapNum, whole->atom(0).mapNum) << c.what;
+    EXPECT_EQ(bytesOf(later.asBinString(false)), bytesOf(whole.asBinString(false))) << c.what;
+  }
+  // A packet that cannot be read, also one cut inside its list, leaves
+  // nothing to read later.
+  for (size_t cut : {size_t(5), listAt + 6}) {
+    ASSERT_EQ(readBack(plain.substr(0, cut))->nAtoms(), 0) << cut;
+    Chemical refused;
+    size_t at = 99;
+    EXPECT_EQ(refused.from_bin_packet_deferring(plain.data(), int(cut), &at), 0) << cut;
+    EXPECT_EQ(at, 0u) << cut;
+  }
+  Chemical unbounded;
+  size_t at = 99;
+  EXPECT_EQ(unbounded.from_bin_packet_deferring(plain.data(), -1, &at), 0);
+}
+
+// The bond graph read from a packet's atom and bond records is the one
+// the whole read gives, in every layout (versions 5 to 8, 3D, 2D and no
+// coordinates, query atoms, two-byte atom indices); a packet cut short
+// gives that graph or none; older versions give none.
+TEST(ChemPacket, PacketGraphIsTheWholeReadsGraph) {
+  auto sameGraph = [](const PacketGraph& g, const Chemical& c) {
+    if (g.nAtoms != c->nAtoms() || int(g.bonds.size()) != c->nBonds()) return false;
+    for (int k = 0; k < c->nBonds(); ++k) {
+      const S_BO& b = c->bond(k);
+      const PacketBond& e = g.bonds[size_t(k)];
+      if (e.atomA != b.atomA || e.atomB != b.atomB || e.type != b.type) return false;
+    }
+    return true;
+  };
+  std::vector<std::pair<std::string, std::string>> packets;
+  for (int v = 5; v <= 8; ++v)
+    for (unsigned layout : {0x01u, 0x03u, 0x11u}) {
+      packetfixture::LegacyOptions o;
+      o.contentFlags = layout;
+      packets.emplace_back("version " + std::to_string(v) + " layout " + std::to_string(layout),
+                           packetfixture::legacyPacket(v, o));
+    }
+  for (const char* q : {"[$(CO)]C-,=C[N;X3;H1;R2;!a]", "[C,N,O;!R]~[#6;D2]!@[c;r6]", "C~~(2-4;r5)C",
+                        "c1ccc2ccccc2c1[N+](=O)[O-]"})
+    packets.emplace_back(q, bytesOf(fromSmiles(q).asBinString(false)));
+  Chemical flat = fromSmiles("CC(=O)N");
+  flat->setDim(2, false);
+  packets.emplace_back("2D", bytesOf(flat.makeCopy()->asBinString(false)));
+  packets.emplace_back("no coordinates", bytesOf(flat.makeCopy()->asBinString(true)));
+  Chemical ring = chemFrom(std::vector<int>(300, EL_C), {});
+  for (int k = 0; k < 300; ++k) ring->addBond(S_BO(k, (k + 1) % 300, BT_SINGLE));
+  ring->calcConnectivity(0);
+  packets.emplace_back("300 atoms", bytesOf(ring.asBinString(true)));
+  for (const auto& [what, p] : packets) {
+    Chemical whole = readBack(p);
+    ASSERT_GT(whole->nAtoms(), 0) << what;
+    PacketGraph g;
+    ASSERT_TRUE(readPacketGraph(p.data(), int(p.size()), g)) << what;
+    EXPECT_TRUE(sameGraph(g, whole)) << what;
+    int read = 0;
+    for (size_t cut = 1; cut < p.size(); ++cut) {
+      PacketGraph part;
+      if (!readPacketGraph(p.data(), int(cut), part)) continue;
+      ++read;
+      EXPECT_TRUE(sameGraph(part, whole)) << what << " cut at " << cut;
+    }
+    // The lists, rings and sections after the bonds are not needed.
+    EXPECT_GT(read, 0) << what;
+  }
+  for (int v = 0; v <= 4; ++v) {
+    const std::string p = packetfixture::legacyPacket(v);
+    PacketGraph g;
+    EXPECT_FALSE(readPacketGraph(p.data(), int(p.size()), g)) << v;
+    EXPECT_GT(readBack(p)->nAtoms(), 0) << v;
+  }
+  PacketGraph none;
+  EXPECT_FALSE(readPacketGraph(packets[0].second.data(), -1, none));
+}
+
 // Fragment numbers a byte cannot hold are written in two bytes even while
 // the fragment count fits one, and read back as written.
 TEST(ChemPacket, FragmentNumbersBeyondAByteReadBack) {

@@ -1,5 +1,6 @@
 // Tests of find dravex through the command loop on a database made by
-// make dravex from rdkit-data's NCI compounds (and its ChEMBL sample):
+// make dravex from rdkit-data's NCI compounds (made once per process, each
+// test searching a copy of its own; and its ChEMBL sample):
 // substructure counts against molmatch through Sql(), limits, similarity
 // order and thresholds, exact, combined, keyword and plain searches,
 // database outputs, the messages, the pattern defaults cleared after every
@@ -8,6 +9,9 @@
 // conformations.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -78,6 +82,25 @@ std::string heavyRecords(const std::string& sd, int n) {
 }
 
 class FindDravexTest : public sqlitecopy::SqliteCopyTest {
+public:
+  // The folder of the file the first test of the process made of the NCI
+  // compounds, before it changed anything: the later tests start from a
+  // copy of their own instead of making it again.
+  static std::string& keptFolder() {
+    static std::string path;
+    return path;
+  }
+  static void SetUpTestSuite() {
+    char dir[] = "/tmp/findcmd_nci_XXXXXX";
+    if (mkdtemp(dir)) keptFolder() = dir;
+  }
+  static void TearDownTestSuite() {
+    if (keptFolder().empty()) return;
+    std::remove((keptFolder() + "/nci.dxvt").c_str());
+    rmdir(keptFolder().c_str());
+    keptFolder().clear();
+  }
+
 protected:
   void SetUp() override {
     SqliteCopyTest::SetUp();
@@ -107,7 +130,14 @@ protected:
     conformations();
   }
   void makeNci() {
-    make(std::string("smiles \"") + kNci + "\"", "nci");
+    const std::string kept = keptFolder().empty() ? std::string() : keptFolder() + "/nci.dxvt";
+    if (!kept.empty() && access(kept.c_str(), R_OK) == 0) {
+      testshell::writeFile(file, testshell::readFile(kept));
+    } else {
+      make(std::string("smiles \"") + kNci + "\"", "nci");
+      if (HasFatalFailure()) return;
+      if (!kept.empty()) testshell::writeFile(kept, testshell::readFile(file));
+    }
     connect();
   }
   // The shell table of that name, or a null handle.
@@ -459,6 +489,44 @@ TEST_F(FindDravexTest, HitsAreTheStoredMolecules) {
   }
   sqlite3_finalize(st);
   sqlite3_close(peerDb);
+}
+
+// molmatch_def reads a row's chemical without its property list (read for
+// a hit only): over every row of the table it finds the rows molmatch
+// finds on the whole decoded chemical, for charged, aromatic, hydrogen-
+// count and recursive patterns.
+TEST_F(FindDravexTest, MatchOnlyDecodeFindsWhatTheWholeDecodeFinds) {
+  makeNci();
+  sqlite3* peerDb = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &peerDb, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(peerDb, "select mol from nci where molid = 1", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  // The rows' lists are passed over: the test reads the way a search does.
+  const char* blob = static_cast<const char*>(sqlite3_column_blob(st, 0));
+  Chemical first;
+  size_t at = 0;
+  ASSERT_GT(first.from_bin_packet_deferring(blob + 4, sqlite3_column_bytes(st, 0) - 4, &at), 0);
+  EXPECT_GT(at, 0u);
+  sqlite3_finalize(st);
+  sqlite3_close(peerDb);
+  auto ids = [&](const std::string& where) {
+    run(("c_ = Sql(\"select count(*) k, group_concat(molid) n from (select molid from nci where " + where +
+         " order by molid)\")\n")
+            .c_str());
+    return std::to_string(cell("c_", "k", 0).toInt()) + ":" + cell("c_", "n", 0).toString().c_str();
+  };
+  const char* patterns[] = {"[N+](=O)[O-]", "[n+,N+;!$(N=O)]", "c1ccncc1",  "[nH]",      "[OH1]-c1ccccc1",
+                            "[NX3;H2]",     "[CH3]",           "[Cl,Br,I]", "[$(C=O)]O", "c1ccc2ccccc2c1"};
+  for (const char* p : patterns) {
+    run((std::string("c_ = Sql(\"select molmatch_set_def('") + p + "','smarts','') n\")\n").c_str());
+    ASSERT_EQ(errorText(), "") << p;
+    const std::string matchOnly = ids("molmatch_def(mol) > 0");
+    const std::string whole = ids(std::string("molmatch(mol,'") + p + "','smarts') > 0");
+    EXPECT_EQ(matchOnly, whole) << p;
+    EXPECT_NE(whole.substr(0, 2), "0:") << p;
+  }
+  run("c_ = Sql(\"select molmatch_clear_def() n\")\n");
 }
 
 // A crafted unique-key table with molids that are no integers adds no row.

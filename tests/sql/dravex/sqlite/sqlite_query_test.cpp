@@ -788,6 +788,59 @@ TEST_F(KeptStatementTest, RightsChangedForTheSameUser) {
   EXPECT_EQ(peerInteger(file, "select a from t"), 6);
 }
 
+// A lone select run by execQuery (a search's pattern settings) is kept
+// and runs again on its statement; its failures are told as sqlite3_exec
+// tells them, each time, and leave nothing kept; texts of more than one
+// statement or that do not compile are run as before.
+TEST_F(KeptStatementTest, ExecQueryKeepsALoneSelect) {
+  const char settings[] = "select molmatch_set_def('c1ccccc1','smarts','')";
+  auto runs = [&](const char* sql) -> int {
+    for (int i = 0; i < session->keptStatements.size(); ++i)
+      if (session->keptStatements[i].text.equals(KivString(sql)))
+        return sqlite3_stmt_status(session->keptStatements[i].statement, SQLITE_STMTSTATUS_RUN, 0);
+    return -1;
+  };
+  ASSERT_TRUE(session->execQuery(settings));
+  EXPECT_EQ(runs(settings), 1);
+  ASSERT_TRUE(session->execQuery(settings));
+  EXPECT_EQ(runs(settings), 2);
+  ASSERT_TRUE(session->execQuery("select molmatch_clear_def()"));
+  EXPECT_TRUE(kept("select molmatch_clear_def()"));
+  struct Case {
+    const char* sql;
+    const char* error;  // a part of the message told
+  } failing[] = {
+      {"select molmatch_def(x'00')", "unsupported mol argument"},
+      {"select nosuchfunction(1)", "no such function"},
+      {"select 1 from nosuchtable", "no such table"},
+  };
+  for (const Case& c : failing)
+    for (int twice = 0; twice < 2; ++twice) {
+      bool ok = true;
+      const std::string e = errorsReported([&] { codeOf([&] { ok = session->execQuery(c.sql); }); });
+      EXPECT_FALSE(ok) << c.sql;
+      EXPECT_NE(e.find(c.error), std::string::npos) << c.sql << ": " << e;
+      EXPECT_FALSE(kept(c.sql)) << c.sql;
+    }
+  ASSERT_TRUE(session->execQuery("create table r(a)"));
+  const char both[] = "select 1; insert into r values (7)";
+  ASSERT_TRUE(session->execQuery(both));
+  EXPECT_FALSE(kept(both));
+  EXPECT_EQ(session->simpleIntQuery("select a from r"), 7);
+  // A ';' in a quoted text, name or comment ends no statement: the store
+  // stays; one between statements empties it.
+  ASSERT_TRUE(session->execQuery(settings));
+  for (const char* one : {"select molmatch_set_def('[NX3;H2]','smarts','')", "select 'it''s; one' as \"a;b\"",
+                          "select 1 /* ; */ -- ;\n", "select [x;y] from (select 1 as [x;y])"}) {
+    ASSERT_TRUE(session->execQuery(one)) << one;
+    EXPECT_TRUE(kept(settings)) << one;
+    EXPECT_TRUE(kept(one)) << one;
+  }
+  ASSERT_TRUE(session->execQuery("select 1; select ';'"));
+  EXPECT_FALSE(kept(settings));
+  ASSERT_TRUE(session->execQuery("select molmatch_clear_def()"));
+}
+
 // A writing statement kept from before the reads-only rule is not run
 // under it: the rule empties the store, and the text compiles anew.
 TEST_F(KeptStatementTest, ReadsOnlyRefusesAKeptWrite) {
@@ -812,8 +865,9 @@ TEST_F(KeptStatementTest, ReadsOnlyRefusesAKeptWrite) {
 }
 
 // Two live queries of one text have a statement each; the store keeps one
-// of them, a few texts at most, and is emptied on disconnect: a statement
-// of a query that outlives the connection is not given back.
+// of them, a bounded number of texts (the least recently used one goes),
+// and is emptied on disconnect: a statement of a query that outlives the
+// connection is not given back.
 TEST_F(KeptStatementTest, LiveQueriesStoreSizeAndDisconnect) {
   const char sql[] = "select guid from molecules order by guid";
   URefPointer<VekSqlQuery> first = session->prepareQuery(sql, 4);
@@ -832,10 +886,12 @@ TEST_F(KeptStatementTest, LiveQueriesStoreSizeAndDisconnect) {
   for (int i = 0; i < session->keptStatements.size(); ++i) same += session->keptStatements[i].text.equals(sql);
   EXPECT_EQ(same, 1);
 
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(session->simpleIntQuery(KivString::printf("select %d", i)), i);
-  EXPECT_EQ(session->keptStatements.size(), 8);
-  EXPECT_TRUE(kept("select 19"));
-  EXPECT_FALSE(kept("select 11"));
+  const int room = VekSqlite::kKeptStatements, texts = room + 12;
+  for (int i = 0; i < texts; ++i) EXPECT_EQ(session->simpleIntQuery(KivString::printf("select %d", i)), i);
+  EXPECT_EQ(session->keptStatements.size(), room);
+  EXPECT_TRUE(kept(KivString::printf("select %d", texts - 1).c_str()));
+  EXPECT_TRUE(kept(KivString::printf("select %d", texts - room).c_str()));
+  EXPECT_FALSE(kept(KivString::printf("select %d", texts - room - 1).c_str()));
 
   URefPointer<VekSqlQuery> live = session->prepareQuery(sql, 4);
   ASSERT_TRUE(live->step());
