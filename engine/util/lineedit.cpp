@@ -23,6 +23,7 @@
 #include "engine/shell/interp/names.h"  // ptime
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/interp_pending.h"  // rdgfll
+#include "engine/shell/interp/interrupt.h"  // lastInterruptSignal
 #include "engine/shell/interp/termsel.h"
 #include "engine/shell/interp/undo.h"
 #include "engine/shell/interp/vocabulary.h"  // cm_undo, cm_redo
@@ -363,6 +364,17 @@ int readByte(int fd) {
   }
 }
 
+// Ctrl-C at the prompt: the line typed so far is dropped and q alone on
+// the next line quits.
+int offerQuit() {
+  restoreModes();
+  std::fputs("\n Enter q<cr> to quit VEK\n", stderr);
+  std::fflush(stderr);
+  sh->wkinst[0] = 0;
+  quitOffer = true;
+  return 0;
+}
+
 int rdedllInner(int mode) {
   int fd = sh->ttyInput;
   bool lineMode = mode == RDEDLL_LINE || mode == RDEDLL_QUIET_LINE;
@@ -370,6 +382,13 @@ int rdedllInner(int mode) {
   if (mode != RDEDLL_LINE) sh->edllStart = 1;
   std::fflush(out());
   RawScope raw(fd);
+  // A Ctrl-C typed after the last command ended but before the editor
+  // took the keys reached the process as SIGINT from the cooked terminal;
+  // nothing ran to take it, so it is the Ctrl-C at the prompt.
+  if (lineMode && sh->userInterrupt && lastInterruptSignal() == SIGINT && isatty(fd)) {
+    sh->interruptRequest = sh->userInterrupt = 0;
+    return offerQuit();
+  }
   if (lineMode && sh->edllStart) startLine(mode == RDEDLL_QUIET_LINE);
   std::fflush(out());
   for (;;) {
@@ -403,14 +422,7 @@ int rdedllInner(int mode) {
       vkflush();
       return sh->wkinst[0] ? 1 : 0;
     }
-    if (c == 3) {
-      restoreModes();
-      std::fputs("\n Enter q<cr> to quit VEK\n", stderr);
-      std::fflush(stderr);
-      sh->wkinst[0] = 0;
-      quitOffer = true;
-      return 0;
-    }
+    if (c == 3) return offerQuit();
     if (c == 18) Undo(cm_redo, 0);
     if (c == 26) {
       restoreModes();

@@ -147,13 +147,20 @@ void vkInterrupt() {
 
 // Runs in signal context: only plain byte stores and signal() here; the
 // notice is printed by vkInterrupt when the command loop sees the request.
-void vk_pc_interrupt(int) {
+namespace {
+volatile sig_atomic_t lastSignal = 0;
+}
+
+void vk_pc_interrupt(int sig) {
+  lastSignal = sig;
   if (sh) {
     sh->interruptRequest = 1;
     sh->userInterrupt = 1;
   }
   std::signal(SIGQUIT, vk_pc_interrupt);
 }
+
+int lastInterruptSignal() { return lastSignal; }
 
 void installConsoleInterrupts(bool interactive) {
   std::signal(SIGQUIT, vk_pc_interrupt);

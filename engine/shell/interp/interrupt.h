@@ -14,6 +14,11 @@ void vkInterrupt();
 // itself again for SIGQUIT.
 void vk_pc_interrupt(int signal);
 
+// The signal of the last interrupt entry (0 for the graphics key), so that
+// the line editor can tell a Ctrl-C that reached the process as SIGINT
+// while the terminal was not yet raw from the quit signal.
+int lastInterruptSignal();
+
 // The console's interrupt keys: the quit signal (Ctrl-backslash) always, and at an
 // interactive terminal also Ctrl-C's SIGINT, interrupt the running command
 // instead of ending the process. A script run from a file or a pipe still

@@ -1,7 +1,8 @@
 // The console on a pseudo-terminal of its own. Interrupts: while a loop
 // runs, Ctrl-C and Ctrl-backslash (and the signals sent from outside) stop
 // the loop and the session answers the next command with its variables and
-// history intact; Ctrl-C at the prompt offers q, and q quits. A script read
+// history intact; Ctrl-C at the prompt offers q, and q quits, also when
+// it came before the editor took the keys. A script read
 // from a pipe still ends on SIGINT, while SIGQUIT only stops its running
 // loop. Prompts: a script file run at a terminal asks its questions there.
 // Output is polled with a time-out, so a loaded machine only makes the
@@ -198,6 +199,26 @@ TEST_F(TtyConsoleTest, QAfterCtrlCAtThePromptQuits) {
   ASSERT_TRUE(c.waitFor("7 \n", from)) << c.printed;
   c.type("q\r");
   ASSERT_TRUE(c.waitFor("[1073]", from)) << c.printed;  // no offer stands
+  c.type("\x03");
+  ASSERT_TRUE(c.waitFor(" Enter q<cr> to quit VEK", from)) << c.printed;
+  c.type("q\r");
+  int status = c.waitExit();
+  ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << c.printed;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A Ctrl-C that reaches the console as SIGINT while the terminal is not
+// raw (here while a child runs; under load also between the prompt and
+// the editor) and that no running command takes is the Ctrl-C at the
+// prompt: the offer comes, and q quits.
+TEST_F(TtyConsoleTest, CtrlCOutsideTheEditorIsTheCtrlCAtThePrompt) {
+  Console c;
+  ASSERT_TRUE(c.startOnTerminal(dir));
+  ASSERT_TRUE(c.waitFor("vek/def>")) << c.printed;
+  size_t from = c.printed.size();
+  c.type("unix sleep 2\r");
+  ASSERT_TRUE(c.waitFor("unix sleep 2\n", from)) << c.printed;
+  usleep(500000);
   c.type("\x03");
   ASSERT_TRUE(c.waitFor(" Enter q<cr> to quit VEK", from)) << c.printed;
   c.type("q\r");
