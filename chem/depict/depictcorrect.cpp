@@ -155,6 +155,18 @@ void Depictor::post_placing(std::vector<MolFragment*>& list) {
 
 namespace {
 
+// Sorts the points (x, index) by x and calls near(i, j) with the indexes of
+// every two of them less than reach apart in x, in the sweep's order,
+// until it returns true; true when one did.
+template <class Near>
+bool sweepInX(std::vector<std::pair<float, int>>& byX, double reach, Near near) {
+  std::sort(byX.begin(), byX.end());
+  for (size_t i = 0; i < byX.size(); ++i)
+    for (size_t j = i + 1; j < byX.size() && double(byX[j].first) - byX[i].first < reach; ++j)
+      if (near(byX[i].second, byX[j].second)) return true;
+  return false;
+}
+
 // The drawing of one component as the flips see it: its atoms, which of
 // them may move (not those of a kept group), its bonds, and the cost of
 // what reads badly in it: two atoms not bonded closer than half a bond
@@ -263,15 +275,13 @@ int FlipArea::crossCost(const Edge& e, const Edge& g) const {
 void FlipArea::closePairs(std::vector<std::pair<int, int>>& pairs, size_t most) {
   std::vector<std::pair<float, int>> byX(atoms.size());
   for (size_t k = 0; k < atoms.size(); ++k) byX[k] = {c.atom(atoms[k]).x, int(k)};
-  std::sort(byX.begin(), byX.end());
-  const double reach = std::sqrt(near2);
   std::vector<std::pair<int, int>> slots;
-  for (size_t i = 0; i < byX.size(); ++i)
-    for (size_t j = i + 1; j < byX.size() && double(byX[j].first) - byX[i].first < reach; ++j) {
-      const int x = std::min(byX[i].second, byX[j].second), y = std::max(byX[i].second, byX[j].second);
-      const int p = atoms[size_t(x)], q = atoms[size_t(y)];
-      if ((movable[size_t(p)] || movable[size_t(q)]) && pairCost(p, q)) slots.push_back({x, y});
-    }
+  sweepInX(byX, std::sqrt(near2), [&](int i, int j) {
+    const int x = std::min(i, j), y = std::max(i, j);
+    const int p = atoms[size_t(x)], q = atoms[size_t(y)];
+    if ((movable[size_t(p)] || movable[size_t(q)]) && pairCost(p, q)) slots.push_back({x, y});
+    return false;
+  });
   work -= long(atoms.size() + slots.size());
   std::sort(slots.begin(), slots.end());
   if (slots.size() > most) slots.resize(most);
@@ -446,21 +456,14 @@ void Depictor::flip_close_sides(const std::vector<MolFragment*>& list) {
   // Most drawings have no close pair: they are passed over before the
   // flips' records are made, by a sweep of the points in the order of x
   // that tests only those less than half a bond apart in x.
-  struct Point {
-    float x, y;
-    size_t k;
-  };
-  std::vector<Point> points(all.size());
-  for (size_t k = 0; k < all.size(); ++k) points[k] = {at(all[k]).x, at(all[k]).y, k};
-  std::sort(points.begin(), points.end(), [](const Point& p, const Point& q) { return p.x < q.x; });
+  std::vector<std::pair<float, int>> byX(all.size());
+  for (size_t k = 0; k < all.size(); ++k) byX[k] = {at(all[k]).x, int(k)};
   const double reach = 0.5 * bondLength(), near2 = reach * reach;
-  bool any = false;
-  for (size_t i = 0; i < points.size() && !any; ++i)
-    for (size_t j = i + 1; j < points.size() && !any && double(points[j].x) - points[i].x < reach; ++j) {
-      const double dx = double(points[i].x) - points[j].x, dy = double(points[i].y) - points[j].y;
-      const size_t a = points[i].k, b = points[j].k;
-      any = dx * dx + dy * dy < near2 && (moves[a] || moves[b]) && !bonded(all[a], all[b]);
-    }
+  const bool any = sweepInX(byX, reach, [&](int i, int j) {
+    const size_t a = size_t(i), b = size_t(j);
+    const double dx = double(at(all[a]).x) - at(all[b]).x, dy = double(at(all[a]).y) - at(all[b]).y;
+    return dx * dx + dy * dy < near2 && (moves[a] || moves[b]) && !bonded(all[a], all[b]);
+  });
   if (any) FlipArea(c, all, moves).run();
 }
 
