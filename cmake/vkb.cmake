@@ -106,9 +106,21 @@ function(vkb_test_pch)
   target_precompile_headers(vkb_test_pch PRIVATE <gtest/gtest.h> <string> <vector>)
 endfunction()
 
+# The entry point of every test program (tests/testmain.cpp), compiled once.
+function(vkb_test_main)
+  if(TARGET vkb_test_main)
+    return()
+  endif()
+  add_library(vkb_test_main OBJECT ${PROJECT_SOURCE_DIR}/tests/testmain.cpp)
+  set_target_properties(vkb_test_main PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(vkb_test_main PRIVATE ${VKB_TEST_FLAGS} -fPIE)
+  target_link_libraries(vkb_test_main PRIVATE GTest::gtest)
+endfunction()
+
 function(vkb_test_program target prefix srcs deps gui)
-  add_executable(${target} ${srcs})
-  target_link_libraries(${target} PRIVATE ${deps} GTest::gtest GTest::gtest_main)
+  vkb_test_main()
+  add_executable(${target} ${srcs} $<TARGET_OBJECTS:vkb_test_main>)
+  target_link_libraries(${target} PRIVATE ${deps} GTest::gtest)
   target_compile_options(${target} PRIVATE ${VKB_TEST_FLAGS})
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${VKB_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 64)
   if(VKB_TEST_PCH)
@@ -126,13 +138,14 @@ function(vkb_test_program target prefix srcs deps gui)
   if(VKB_TEST_SHARDS GREATER 0)
     # A sanitized program takes a good part of a second to start, so each
     # runs in a few shards rather than once per test; a failure is named in
-    # the shard's output.
+    # the shard's output. A shard runs whole test suites (tests/testmain.cpp),
+    # so that a suite's shared fixture is built once.
     math(EXPR last "${VKB_TEST_SHARDS} - 1")
     foreach(k RANGE ${last})
       add_test(NAME ${label}.shard${k} COMMAND ${target}
                WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
       set_tests_properties(${label}.shard${k} PROPERTIES LABELS ${label}
-        ENVIRONMENT "GTEST_TOTAL_SHARDS=${VKB_TEST_SHARDS};GTEST_SHARD_INDEX=${k};VKB_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+        ENVIRONMENT "VKB_SHARD_COUNT=${VKB_TEST_SHARDS};VKB_SHARD_INDEX=${k};VKB_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
     endforeach()
   else()
     gtest_discover_tests(${target} TEST_PREFIX "${prefix}." DISCOVERY_TIMEOUT 120

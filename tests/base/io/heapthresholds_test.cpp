@@ -81,8 +81,8 @@ TEST(HeapThresholds, StartupBlocksAreMappingsTillTheProgramThresholds) {
     ::setenv(kFreshHeap, "1", 1);
     // The fresh run is one test: a shard number inherited from CTest would
     // leave it in no shard but the first.
-    ::unsetenv("GTEST_SHARD_INDEX");
-    ::unsetenv("GTEST_TOTAL_SHARDS");
+    ::unsetenv("VKB_SHARD_INDEX");
+    ::unsetenv("VKB_SHARD_COUNT");
     if (FILE* null = std::freopen("/dev/null", "w", stdout)) (void)null;
     const char* filter = "--gtest_filter=HeapThresholds.StartupBlocksAreMappingsTillTheProgramThresholds";
     ::execl("/proc/self/exe", "/proc/self/exe", filter, static_cast<char*>(nullptr));
