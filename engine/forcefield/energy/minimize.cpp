@@ -98,10 +98,14 @@ void bfgsUpdate(int n, double* h, const double* s, const double* y, double* hy, 
   const double sy = dot(n, s, y), yhy = dot(n, y, hy);
   if (!(sy > 0) || !(yhy > 0)) return;
   for (int k = 0; k < n; ++k) u[k] = s[k] / sy - hy[k] / yhy;
+  // The inner loops walk pointers: the unoptimised sanitizer build then
+  // does no index arithmetic per element (the sums are the same).
   for (int i = 0; i < n; ++i) {
-    double* row = h + rowStart(i, n) - i;  // row[j] is H[i][j]
+    double* row = h + rowStart(i, n);  // H[i][i] ... H[i][n-1]
     const double a = s[i] / sy, b = hy[i] / yhy, c = yhy * u[i];
-    for (int j = i; j < n; ++j) row[j] += a * s[j] - b * hy[j] + c * u[j];
+    const double *sj = s + i, *hyj = hy + i, *uj = u + i;
+    for (double* const end = row + (n - i); row < end; ++row, ++sj, ++hyj, ++uj)
+      *row += a * *sj - b * *hyj + c * *uj;
   }
 }
 
@@ -235,12 +239,14 @@ void mxve(int n, const double* h, const double* v, double* out) {
   // Row i's sum is kept apart from the column updates so that the inner
   // loop has no dependence through out[i].
   for (int i = 0; i < n; ++i) {
-    const double* row = h + rowStart(i, n) - i;  // row[j] is H[i][j]
+    const double* row = h + rowStart(i, n) + 1;  // H[i][i+1] ... H[i][n-1]
     const double vi = v[i];
     double sum = 0;
-    for (int j = i + 1; j < n; ++j) {
-      sum += row[j] * v[j];
-      out[j] += row[j] * vi;
+    const double* vj = v + i + 1;
+    double* oj = out + i + 1;
+    for (const double* const end = row + (n - i - 1); row < end; ++row, ++vj, ++oj) {
+      sum += *row * *vj;
+      *oj += *row * vi;
     }
     out[i] += sum;
     if (i + 1 < n) out[i + 1] += h[rowStart(i + 1, n)] * v[i + 1];

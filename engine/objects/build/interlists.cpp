@@ -113,23 +113,67 @@ void freeVali(S_OB* object) {
 
 namespace interlists {
 
-// The first record of [begin, end) whose key is the most specific of
-// keys[0..3] (exact first); level gets that key's index, 4 when none is.
-template <class KeyOf>
-int mostSpecific(int begin, int end, const int keys[4], KeyOf keyOf, int* level) {
-  int found = -1;
-  *level = 4;
-  for (int i = begin; i < end && *level > 0; i++) {
-    int nu = keyOf(i);
-    for (int l = 0; l < *level; l++)
-      if (nu == keys[l]) {
-        found = i;
-        *level = l;
-        break;
-      }
+// The first record of each key among the read records of one table
+// range, so that a walk finds a record by binary search rather than by
+// passing the whole table for every bond, angle and torsion. The index is
+// kept from walk to walk while the range holds the same keys (checked in
+// one pass at each walk's start); the records made behind the range
+// during a walk are looked up one by one.
+struct KeyIndex {
+  int begin = 0;
+  std::vector<int> keys;                    // the range's keys in record order
+  std::vector<std::pair<int, int>> sorted;  // (key, record), by key, then record
+
+  template <class KeyOf>
+  void cover(int from, int to, KeyOf keyOf) {
+    bool same = from == begin && to - from == static_cast<int>(keys.size());
+    for (int i = from; same && i < to; i++) same = keys[static_cast<size_t>(i - from)] == keyOf(i);
+    if (same) return;
+    begin = from;
+    keys.clear();
+    sorted.clear();
+    for (int i = from; i < to; i++) {
+      keys.push_back(keyOf(i));
+      sorted.emplace_back(keyOf(i), i);
+    }
+    std::sort(sorted.begin(), sorted.end());
   }
-  return found;
+  int end() const { return begin + static_cast<int>(keys.size()); }
+  // The first record of [begin, upTo) with the key, -1 when none has it;
+  // records from end() on are passed in order.
+  template <class KeyOf>
+  int first(int key, int upTo, KeyOf keyOf) const {
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), std::make_pair(key, begin));
+    if (it != sorted.end() && it->first == key) return it->second;
+    for (int i = end(); i < upTo; i++)
+      if (keyOf(i) == key) return i;
+    return -1;
+  }
+};
+
+// The indexes of the bond, angle, torsion and out-of-plane records.
+KeyIndex bsIndex, bbIndex, toIndex, opIndex;
+
+// The first record of [index.begin, upTo) whose key is the most specific of
+// keys[0..3] (exact first); level gets that key's index, 4 when none is.
+// The first record of the most specific key present is the one a pass in
+// record order keeping the most specific match would end on.
+template <class KeyOf>
+int mostSpecific(const KeyIndex& index, int upTo, const int keys[4], KeyOf keyOf, int* level) {
+  for (int l = 0; l < 4; l++) {
+    const int found = index.first(keys[l], upTo, keyOf);
+    if (found >= 0) {
+      *level = l;
+      return found;
+    }
+  }
+  *level = 4;
+  return -1;
 }
+
+int bsKey(int k) { return sh->bsty[k].key; }
+int bbKey(int k) { return sh->bbty[k].nu; }
+int toKey(int k) { return sh->toty[k].key; }
 
 enum { MOST_MADE = 100 };           // made-up records of each kind per call
 enum { ALL_MMFF_TORSIONS = 44844 };  // key of 37-37-37-37, type index 0
@@ -319,12 +363,7 @@ bool roomBehind(T*& table, int least, int end, const char* pointer, const char* 
 void bondEntry(Walk& w, S_AT* a, S_AT* b, unsigned code) {
   int ta = mmffTypeOf(a), tb = mmffTypeOf(b);
   int key = mmffBondKey(bondIndexType(code, ta, tb), ta, tb);
-  int found = -1;
-  for (int i = w.bsStart; i < w.bsEnd; i++)
-    if (sh->bsty[i].key == key) {
-      found = i;
-      break;
-    }
+  int found = bsIndex.first(key, w.bsEnd, bsKey);
   if (found < 0) {
     if (w.warn)
       wrwarn(" Warning> [65] No bond stretching between %s and %s (%d-%d) Hint: set type mmff\n", atst(a), atst(b),
@@ -380,8 +419,8 @@ double defaultAngle(int angleType, const S_AT* b) {
 double restLength(const Walk& w, const S_AT* a, const S_AT* b, unsigned code) {
   int ta = mmffTypeOf(a), tb = mmffTypeOf(b);
   int key = mmffBondKey(bondIndexType(code, ta, tb), ta, tb);
-  for (int i = w.bsStart; i < w.bsEnd; i++)
-    if (sh->bsty[i].key == key) return sh->bsty[i].r0;
+  const int found = bsIndex.first(key, w.bsEnd, bsKey);
+  if (found >= 0) return sh->bsty[found].r0;
   S_BSTY r;
   std::memset(&r, 0, sizeof r);
   fndlbsty(ta, tb, static_cast<int>(code), &r);
@@ -431,7 +470,7 @@ void angleEntry(Walk& w, S_AT* a, S_AT* b, S_AT* c, int kab, int kbc) {
   for (int l = 1; l <= 3; l++) keys[l] = mmffAngleKey(at, eqOf(ta, l - 1), tb, eqOf(tc, l - 1));
   // level 0 exact ... 3 eq3, 4 none: the most specific match, first wins.
   int level = 4;
-  int found = mostSpecific(w.bbStart, w.bbEnd, keys, [](int k) { return sh->bbty[k].nu; }, &level);
+  int found = mostSpecific(bbIndex, w.bbEnd, keys, bbKey, &level);
   // A record without a constant (the table's wildcard rows hold none)
   // lends its ideal angle to a made record with the empirical constant.
   if (level > 2 || !(sh->bbty[found].fc > 0)) {
@@ -516,7 +555,7 @@ int torsionRecord(const Walk& w, int tt, int ta, int tb, int tc, int td, int fro
   for (int l = 0; l < 4; l++)
     if (l < from || l >= to) keys[l] = -1;
   int level = 4;
-  return mostSpecific(w.toStart, w.toEnd, keys, [](int k) { return sh->toty[k].key; }, &level);
+  return mostSpecific(toIndex, w.toEnd, keys, toKey, &level);
 }
 
 // The record of a torsion of type index tt whose bonds alone would make it
@@ -577,7 +616,7 @@ void outOfPlaneEntry(Walk& w, S_AT* a) {
   for (int l = 1; l <= 3; l++)
     keys[l] = mmffOopKey(eqOf(t[0], l - 1), ta, eqOf(t[1], l - 1), eqOf(t[2], l - 1));
   int level = 4;
-  int found = mostSpecific(w.toEnd, w.opEnd, keys, [](int k) { return sh->toty[k].key; }, &level);
+  int found = mostSpecific(opIndex, w.opEnd, keys, toKey, &level);
   if (found < 0) {
     if (w.warn) wrwarn(" Warning> [68] No out-of-plane for %s Hint: set type mmff\n", atst(a));
     return;
@@ -650,6 +689,10 @@ int mkvali(S_OB* pob, int slot) {
     freeLists(w);
     return 0;
   }
+  bsIndex.cover(w.bsStart, w.bsEnd, bsKey);
+  bbIndex.cover(w.bbStart, w.bbEnd, bbKey);
+  toIndex.cover(w.toStart, w.toEnd, toKey);
+  opIndex.cover(w.toEnd, w.opEnd, toKey);
   if (w.everything) kekulize(w, pob);
   for (S_AT* a = obFirstAtom(pob); a && !w.failed; a = a->next)
     if (qualifies(w, a)) walkAtom(w, a);

@@ -65,14 +65,12 @@ double dot(P a, P b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 P cross(P a, P b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 
 // "+" or "-": the sign of (a-c).((b-c)x(d-c)).
-char volumeSign(const S_AT* c, const S_AT* a, const S_AT* b, const S_AT* d) {
-  return dot(minus(at(a), at(c)), cross(minus(at(b), at(c)), minus(at(d), at(c)))) > 0 ? '+' : '-';
-}
+char volumeSign(P c, P a, P b, P d) { return dot(minus(a, c), cross(minus(b, c), minus(d, c))) > 0 ? '+' : '-'; }
 
 // 't' or 'c': a on x and b on y on opposite sides of x=y, or the same.
-char sides(const S_AT* x, const S_AT* y, const S_AT* a, const S_AT* b) {
-  const P d = minus(at(y), at(x));
-  P u = minus(at(a), at(x)), w = minus(at(b), at(y));
+char sides(P x, P y, P a, P b) {
+  const P d = minus(y, x);
+  P u = minus(a, x), w = minus(b, y);
   const double fu = dot(u, d) / dot(d, d), fw = dot(w, d) / dot(d, d);
   u = {u.x - fu * d.x, u.y - fu * d.y, u.z - fu * d.z};
   w = {w.x - fw * d.x, w.y - fw * d.y, w.z - fw * d.z};
@@ -149,6 +147,45 @@ protected:
     run(("print " + expression + "\n").c_str());
     return printed.substr(0, printed.find_first_of(" \n"));
   }
+  // What one molecule of stereo_builds.tsv gives when built: the heavy
+  // atoms in the order of its text, whether the hydrogen of each lies
+  // among its other neighbours, and the texts of the two object writers.
+  struct Built {
+    bool built = false;
+    std::string reported;  // of the build, when it made no object
+    std::vector<P> heavy;
+    std::vector<bool> folded;
+    std::string string, smiles;
+  };
+  // Every molecule of the table built once per program, in the table's
+  // order from the seed of SetUp, for the tests that judge the built
+  // coordinates and the written texts. The building stops at the first
+  // molecule that makes no object. The two tests stand three apart in
+  // this file, so that a program run in three shards has them in one.
+  const std::vector<Built>& stereoBuilds() {
+    static std::vector<Built> all;
+    static bool made = false;
+    if (made) return all;
+    made = true;
+    for (const auto& row : readTable("stereo_builds.tsv")) {
+      all.emplace_back();
+      Built& b = all.back();
+      S_OB* ob = row.size() > 1 ? build(row[1]) : nullptr;
+      if (!ob) {
+        b.reported = reported;
+        break;
+      }
+      b.built = true;
+      for (const S_AT* a : heavy(ob)) {
+        b.heavy.push_back(at(a));
+        b.folded.push_back(hydrogenFolded(a));
+      }
+      b.string = text("String(a_st. smiles)");
+      b.smiles = text("Smiles(a_st.)");
+      dtObject(ob, KF_simple);
+    }
+    return all;
+  }
 };
 
 // Every centre and double bond of the table comes out of build smiles as
@@ -158,12 +195,14 @@ protected:
 TEST_F(SmilesStereoTest, CoordinatesGiveTheStereoOfTheText) {
   const auto rows = readTable("stereo_builds.tsv");
   ASSERT_GT(rows.size(), 300u);
+  const std::vector<Built>& builds = stereoBuilds();
   int centres = 0, bonds = 0, wrongCentres = 0, wrongBonds = 0;
-  for (const auto& row : rows) {
+  for (size_t k = 0; k < rows.size(); k++) {
+    const auto& row = rows[k];
     ASSERT_EQ(row.size(), 5u) << row[0];
-    S_OB* ob = build(row[1]);
-    ASSERT_NE(ob, nullptr) << row[1] << ": " << reported;
-    const std::vector<S_AT*> atoms = heavy(ob);
+    ASSERT_LT(k, builds.size()) << row[1];
+    ASSERT_TRUE(builds[k].built) << row[1] << ": " << builds[k].reported;
+    const std::vector<P>& atoms = builds[k].heavy;
     for (const std::string& c : items(row[3])) {
       const size_t colon = c.find(':'), last = c.rfind(':');
       const int i = std::stoi(c.substr(0, colon));
@@ -177,7 +216,7 @@ TEST_F(SmilesStereoTest, CoordinatesGiveTheStereoOfTheText) {
         wrongCentres++;
         ADD_FAILURE() << row[0] << " " << row[1] << ": centre " << i << " built " << s;
       }
-      if (hydrogenFolded(atoms[static_cast<size_t>(i)])) {
+      if (builds[k].folded[static_cast<size_t>(i)]) {
         wrongCentres++;
         ADD_FAILURE() << row[0] << " " << row[1] << ": the hydrogen of centre " << i << " lies among its neighbours";
       }
@@ -194,46 +233,9 @@ TEST_F(SmilesStereoTest, CoordinatesGiveTheStereoOfTheText) {
         ADD_FAILURE() << row[0] << " " << row[1] << ": double bond " << n[0] << "=" << n[1] << " built " << s;
       }
     }
-    dtObject(ob, KF_simple);
   }
   std::printf("stereo builds: %zu molecules, %d centres (%d wrong), %d double bonds (%d wrong)\n", rows.size(),
               centres, wrongCentres, bonds, wrongBonds);
-}
-
-// The written SMILES of each built object read back in the peer to the
-// text's canonical isomeric SMILES. Smiles(...) reads the stereo from the
-// coordinates again: kSmilesMisses names the molecules whose stereo it
-// does not perceive yet, with the reason (none now: sulfur and phosphorus
-// centres, ring fusions, paired ring centres and the double bonds of large
-// rings are read from the coordinates too).
-const std::map<std::string, const char*> kSmilesMisses = {};
-
-TEST_F(SmilesStereoTest, WrittenSmilesReadBackToTheText) {
-  const auto rows = readTable("stereo_builds.tsv");
-  std::vector<std::string> strings, smiles;
-  for (const auto& row : rows) {
-    S_OB* ob = build(row[1]);
-    ASSERT_NE(ob, nullptr) << row[1] << ": " << reported;
-    strings.push_back(text("String(a_st. smiles)"));
-    smiles.push_back(text("Smiles(a_st.)"));
-    dtObject(ob, KF_simple);
-  }
-  const auto backStrings = peerRead(home, strings), backSmiles = peerRead(home, smiles);
-  int misses = 0;
-  for (size_t k = 0; k < rows.size(); k++) {
-    const std::string& canonical = rows[k][2];
-    ASSERT_GE(backStrings[k].size(), 4u) << rows[k][1] << " written " << strings[k];
-    EXPECT_EQ(backStrings[k][3], canonical) << rows[k][1] << " written " << strings[k];
-    ASSERT_GE(backSmiles[k].size(), 4u) << rows[k][1] << " written " << smiles[k];
-    if (kSmilesMisses.count(rows[k][0])) {
-      EXPECT_NE(backSmiles[k][3], canonical) << rows[k][0] << " now read right; no longer: "
-                                             << kSmilesMisses.at(rows[k][0]);
-      misses++;
-    } else {
-      EXPECT_EQ(backSmiles[k][3], canonical) << rows[k][0] << " " << rows[k][1] << " written " << smiles[k];
-    }
-  }
-  std::printf("written stereo: %zu molecules, Smiles() misses %d known\n", rows.size(), misses);
 }
 
 // What the coordinates of a built object tell Smiles(...) beyond the
@@ -276,7 +278,12 @@ TEST_F(SmilesStereoTest, CoordinatesTellCentresOfTiedRanksAndRingBonds) {
     written.push_back(text("Smiles(a_st.)"));
     dtObject(ob, KF_simple);
   }
-  const auto asked = peerRead(home, texts), back = peerRead(home, written);
+  // One run of the peer reads the texts and what was written of them.
+  std::vector<std::string> both = texts;
+  both.insert(both.end(), written.begin(), written.end());
+  const auto read = peerRead(home, both);
+  const std::vector<std::vector<std::string>> asked(read.begin(), read.begin() + static_cast<long>(texts.size())),
+      back(read.begin() + static_cast<long>(texts.size()), read.end());
   for (size_t i = 0; i < texts.size(); i++) {
     const Case& k = cases[i];
     ASSERT_GE(asked[i].size(), 4u) << k.text;
@@ -330,6 +337,47 @@ TEST_F(SmilesStereoTest, ChargedMoleculesAreWrittenReadably) {
     EXPECT_EQ(back[k][4], row[4]) << what[k] << " of " << row[1] << ": " << written[k];
   }
   std::printf("charged writers: %zu molecules, %zu texts, %d known misses\n", rows.size(), written.size(), misses);
+}
+
+// The written SMILES of each built object read back in the peer to the
+// text's canonical isomeric SMILES. Smiles(...) reads the stereo from the
+// coordinates again: kSmilesMisses names the molecules whose stereo it
+// does not perceive yet, with the reason (none now: sulfur and phosphorus
+// centres, ring fusions, paired ring centres and the double bonds of large
+// rings are read from the coordinates too).
+const std::map<std::string, const char*> kSmilesMisses = {};
+
+TEST_F(SmilesStereoTest, WrittenSmilesReadBackToTheText) {
+  const auto rows = readTable("stereo_builds.tsv");
+  const std::vector<Built>& builds = stereoBuilds();
+  std::vector<std::string> strings, smiles;
+  for (size_t k = 0; k < rows.size(); k++) {
+    ASSERT_LT(k, builds.size()) << rows[k][1];
+    ASSERT_TRUE(builds[k].built) << rows[k][1] << ": " << builds[k].reported;
+    strings.push_back(builds[k].string);
+    smiles.push_back(builds[k].smiles);
+  }
+  // One run of the peer reads both writers' texts.
+  std::vector<std::string> both = strings;
+  both.insert(both.end(), smiles.begin(), smiles.end());
+  const auto back = peerRead(home, both);
+  const std::vector<std::vector<std::string>> backStrings(back.begin(), back.begin() + static_cast<long>(strings.size())),
+      backSmiles(back.begin() + static_cast<long>(strings.size()), back.end());
+  int misses = 0;
+  for (size_t k = 0; k < rows.size(); k++) {
+    const std::string& canonical = rows[k][2];
+    ASSERT_GE(backStrings[k].size(), 4u) << rows[k][1] << " written " << strings[k];
+    EXPECT_EQ(backStrings[k][3], canonical) << rows[k][1] << " written " << strings[k];
+    ASSERT_GE(backSmiles[k].size(), 4u) << rows[k][1] << " written " << smiles[k];
+    if (kSmilesMisses.count(rows[k][0])) {
+      EXPECT_NE(backSmiles[k][3], canonical) << rows[k][0] << " now read right; no longer: "
+                                             << kSmilesMisses.at(rows[k][0]);
+      misses++;
+    } else {
+      EXPECT_EQ(backSmiles[k][3], canonical) << rows[k][0] << " " << rows[k][1] << " written " << smiles[k];
+    }
+  }
+  std::printf("written stereo: %zu molecules, Smiles() misses %d known\n", rows.size(), misses);
 }
 
 }  // namespace smilesstereo_test
