@@ -883,6 +883,8 @@ int initialCodes(const S_KIV_AT& a, unsigned flags, int hNumber, Push push) {
 // The ranks equal those of initCIP followed by S_PRI::assignCIP.
 class Refiner {
 public:
+  static constexpr int kByChangesFrom = 100;  // atoms
+
   Refiner(ChemicalData& c, unsigned flags, unsigned mask) : c_(c), n_(c.nAtoms()), flags_(flags), mask_(mask) {}
 
   void run() {
@@ -906,7 +908,9 @@ public:
       }));
     }
     sortRun(0, n_);
-    if (valuesNeedNoDenseRanks()) {
+    // Small structures refine in few passes: the plain passes cost less
+    // than the bookkeeping.
+    if (n_ >= kByChangesFrom && valuesNeedNoDenseRanks()) {
       refineByChanges();
       return;
     }
