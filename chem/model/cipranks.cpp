@@ -883,6 +883,8 @@ int initialCodes(const S_KIV_AT& a, unsigned flags, int hNumber, Push push) {
 // The ranks equal those of initCIP followed by S_PRI::assignCIP.
 class Refiner {
 public:
+  static constexpr int kByChangesFrom = 100;  // atoms
+
   Refiner(ChemicalData& c, unsigned flags, unsigned mask) : c_(c), n_(c.nAtoms()), flags_(flags), mask_(mask) {}
 
   void run() {
@@ -906,6 +908,12 @@ public:
       }));
     }
     sortRun(0, n_);
+    // Small structures refine in few passes: the plain passes cost less
+    // than the bookkeeping.
+    if (n_ >= kByChangesFrom && valuesNeedNoDenseRanks()) {
+      refineByChanges();
+      return;
+    }
     int classes = renumber();
     for (;;) {
       runs_.clear();
@@ -936,6 +944,172 @@ private:
   std::vector<std::pair<int, int>> runs_;
 
   int32_t* codesOf(int i) { return pool_.get() + size_t(i) * CIP_MAX_CODES; }
+
+  // ---- refinement by changes ----
+  // A pass splits classes by codes that only compare ranks: any values
+  // that grow with the position of their class give the same splits as the
+  // dense ranks. So a class is named by one position inside its range, and
+  // a split keeps that name for the piece holding it (mostly the large
+  // remainder): only atoms whose own or neighbours' names changed need new
+  // codes, and a class is sorted only by its atoms with new codes, the others
+  // all sharing one code. The dense ranks are written at the end.
+  std::vector<int> pos_, name_, begin_, end_, dirty_, next_;
+  std::vector<int> mark_;   // pass stamp: the atom is on the list of that pass
+  std::vector<int> coded_;  // pass stamp: the atom got new codes in that pass
+  std::vector<char> tag_;  // 1 below, 2 above the clean atoms' code
+  int pass_ = 0;
+
+  // Halved ranks (aromatic neighbours under CIP_AROMATIC_HALF) mean more
+  // than their order: those refinements keep the dense ranks of every pass.
+  bool valuesNeedNoDenseRanks() const {
+    if (!(flags_ & CIP_AROMATIC_HALF) || (flags_ & CIP_PLAIN_RANKS) ||
+        (flags_ & (CIP_CANONICAL | CIP_BOND_TYPES)))
+      return true;
+    for (int i = 0; i < n_; ++i)
+      for (int k = 0; k < base_[i].nNbr; ++k) {
+        int bt = base_[i].nbrType(k);
+        if (bt >= BT_AROMATIC && bt <= BT_SINGLE_OR_AROMATIC) return false;
+      }
+    return true;
+  }
+
+  void markForNextPass(int i) {
+    if (mark_[size_t(i)] == pass_ + 1) return;
+    mark_[size_t(i)] = pass_ + 1;
+    next_.push_back(i);
+  }
+
+  // The class [s, e) named v; its members of changed names and their
+  // neighbours get new codes in the next pass.
+  void nameClass(int s, int e, int v) {
+    begin_[size_t(v)] = s;
+    end_[size_t(v)] = e;
+    for (int p = s; p < e; ++p) {
+      int i = order_[size_t(p)];
+      if (name_[size_t(i)] == v) continue;
+      name_[size_t(i)] = v;
+      // The codes read names through the ranks.
+      base_[i].cipRank = uint32_t(v);
+      markForNextPass(i);
+      const S_KIV_AT& a = base_[i];
+      for (int k = 0; k < a.nNbr; ++k) markForNextPass(int(a.nbr[k] - base_));
+    }
+  }
+
+  void swapPositions(int p, int q) {
+    std::swap(order_[size_t(p)], order_[size_t(q)]);
+    pos_[size_t(order_[size_t(p)])] = p;
+    pos_[size_t(order_[size_t(q)])] = q;
+  }
+
+  void sortPositions(int s, int e) {
+    sortRun(s, e);
+    for (int p = s; p < e; ++p) pos_[size_t(order_[size_t(p)])] = p;
+  }
+
+  // Appends the pieces of equal codes of the sorted positions [s, e).
+  void piecesOf(int s, int e, std::vector<std::pair<int, int>>& pieces) {
+    for (int p = s; p < e;) {
+      int q = p + 1;
+      while (q < e && compare(order_[size_t(p)], order_[size_t(q)]) == 0) ++q;
+      pieces.emplace_back(p, q);
+      p = q;
+    }
+  }
+
+  // Splits class v, whose atoms in changed hold new codes; true when it
+  // splits.
+  bool splitClass(int v, const std::vector<int>& changed, std::vector<std::pair<int, int>>& pieces) {
+    int s = begin_[size_t(v)], e = end_[size_t(v)];
+    pieces.clear();
+    if (int(changed.size()) == e - s) {
+      sortPositions(s, e);
+      piecesOf(s, e, pieces);
+    } else {
+      // The clean atoms share one code: the changed ones below it go to
+      // the front, those above it to the back, the rest stay between.
+      int clean = -1;
+      for (int p = s; clean < 0; ++p)
+        if (coded_[size_t(order_[size_t(p)])] != pass_) clean = order_[size_t(p)];
+      std::vector<int> below, above;
+      for (int i : changed) {
+        int c = compare(i, clean);
+        if (c < 0) below.push_back(i), tag_[size_t(i)] = 1;
+        else if (c > 0) above.push_back(i), tag_[size_t(i)] = 2;
+      }
+      if (below.empty() && above.empty()) return false;
+      int f = s + int(below.size()), b = e - int(above.size());
+      std::vector<int> out;
+      for (int p = s; p < f; ++p)
+        if (tag_[size_t(order_[size_t(p)])] != 1) out.push_back(p);
+      size_t k = 0;
+      for (int i : below)
+        if (pos_[size_t(i)] >= f) swapPositions(out[k++], pos_[size_t(i)]);
+      out.clear();
+      for (int p = b; p < e; ++p)
+        if (tag_[size_t(order_[size_t(p)])] != 2) out.push_back(p);
+      k = 0;
+      for (int i : above)
+        if (pos_[size_t(i)] < b) swapPositions(out[k++], pos_[size_t(i)]);
+      for (int i : below) tag_[size_t(i)] = 0;
+      for (int i : above) tag_[size_t(i)] = 0;
+      sortPositions(s, f);
+      sortPositions(b, e);
+      piecesOf(s, f, pieces);
+      pieces.emplace_back(f, b);
+      piecesOf(b, e, pieces);
+    }
+    if (pieces.size() < 2) return false;
+    // The piece holding v keeps the name; the others are named by their
+    // middle position.
+    for (const auto& pc : pieces)
+      nameClass(pc.first, pc.second, v >= pc.first && v < pc.second ? v : pc.first + (pc.second - pc.first - 1) / 2);
+    return true;
+  }
+
+  void refineByChanges() {
+    pos_.assign(size_t(n_), 0);
+    name_.assign(size_t(n_), -1);
+    begin_.assign(size_t(n_), 0);
+    end_.assign(size_t(n_), 0);
+    mark_.assign(size_t(n_), 0);
+    coded_.assign(size_t(n_), 0);
+    tag_.assign(size_t(n_), 0);
+    for (int p = 0; p < n_; ++p) pos_[size_t(order_[size_t(p)])] = p;
+    // The classes of the initial codes; every atom gets neighbour codes.
+    std::vector<std::pair<int, int>> pieces;
+    piecesOf(0, n_, pieces);
+    next_.clear();
+    for (const auto& pc : pieces) nameClass(pc.first, pc.second, pc.first + (pc.second - pc.first - 1) / 2);
+    std::vector<int> touched;
+    std::vector<std::vector<int>> changed(static_cast<size_t>(n_));
+    for (bool split = true; split;) {
+      ++pass_;
+      dirty_.swap(next_);
+      next_.clear();
+      touched.clear();
+      // Every code of a pass comes from the names before it.
+      for (int i : dirty_) {
+        int v = name_[size_t(i)];
+        if (end_[size_t(v)] - begin_[size_t(v)] < 2) continue;
+        if (changed[size_t(v)].empty()) touched.push_back(v);
+        changed[size_t(v)].push_back(i);
+        coded_[size_t(i)] = pass_;
+        recode(i);
+      }
+      split = false;
+      for (int v : touched) {
+        if (splitClass(v, changed[size_t(v)], pieces)) split = true;
+        changed[size_t(v)].clear();
+      }
+    }
+    int rank = 0;
+    for (int p = 0; p < n_;) {
+      int v = name_[size_t(order_[size_t(p)])];
+      ++rank;
+      for (; p < end_[size_t(v)]; ++p) base_[order_[size_t(p)]].cipRank = uint32_t(rank);
+    }
+  }
 
   // The rank, then the neighbour codes sorted larger first.
   void recode(int i) {

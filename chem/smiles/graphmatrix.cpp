@@ -88,23 +88,38 @@ uint8_t* ChemicalData::D(bool weighted, unsigned atomMask, unsigned bondMask) co
   return d;
 }
 
-void mkdmt(int n, unsigned char* d, S_BO_EX* paths) {
-  using namespace graphmatrix_cpp;
-  size_t w = size_t(n > 0 ? n : 0);
+namespace graphmatrix_cpp {
+
+// The closure with or without path counters: the loop without them keeps
+// no test of the counters in its innermost step.
+template <bool Paths>
+void closeDistances(size_t w, unsigned char* d, S_BO_EX* paths) {
   for (size_t k = 0; k < w; ++k) {
     const unsigned char* rowK = d + k * w;
     for (size_t i = 0; i < w; ++i) {
       int ik = d[i * w + k];
       // Nothing through k can beat 255 when i does not reach k.
       if (ik >= kNoEdge) continue;
+      unsigned char* rowI = d + i * w;
       for (size_t j = i; j < w; ++j) {
         int s = ik + rowK[j];
-        if (s >= d[i * w + j]) continue;
-        d[i * w + j] = d[j * w + i] = uint8_t(s);
-        if (paths) paths[i * w + j] = paths[j * w + i] = joined(paths[k * w + i], paths[k * w + j]);
+        if (s >= rowI[j]) continue;
+        rowI[j] = d[j * w + i] = uint8_t(s);
+        if (Paths) paths[i * w + j] = paths[j * w + i] = joined(paths[k * w + i], paths[k * w + j]);
       }
     }
   }
+}
+
+}  // namespace graphmatrix_cpp
+
+void mkdmt(int n, unsigned char* d, S_BO_EX* paths) {
+  using namespace graphmatrix_cpp;
+  size_t w = size_t(n > 0 ? n : 0);
+  if (paths)
+    closeDistances<true>(w, d, paths);
+  else
+    closeDistances<false>(w, d, nullptr);
 }
 
 int shortestPath(int n, unsigned char* d, short* out, int source) {

@@ -365,6 +365,13 @@ TEST(CipRanks, RanksWithoutRecordsEqualTheRecordPasses) {
   Bonds star;
   for (int i = 1; i <= 60; ++i) star.push_back({0, i, i % 3 == 0 ? BT_DOUBLE : BT_SINGLE});
   cases.push_back(chemFrom(std::vector<int>(61, EL_C), star));
+  // Long chains, rings and trees: classes split a few atoms per pass, from
+  // either end of a class.
+  Bonds chain;
+  for (int i = 0; i + 1 < 300; ++i) chain.push_back({i, i + 1, i == 40 ? BT_DOUBLE : BT_SINGLE});
+  cases.push_back(chemFrom(std::vector<int>(300, EL_C), chain));
+  cases.push_back(carbonRing(120));
+  cases.push_back(randomChemical(rng, 400));
   const unsigned modes[] = {0,
                             CIP_PLAIN_RANKS,
                             CIP_AROMATIC_HALF,
