@@ -160,8 +160,8 @@ protected:
   // Every molecule of the table built once per program, in the table's
   // order from the seed of SetUp, for the tests that judge the built
   // coordinates and the written texts. The building stops at the first
-  // molecule that makes no object. The two tests stand three apart in
-  // this file, so that a program run in three shards has them in one.
+  // molecule that makes no object. A CTest shard runs whole suites, so
+  // both tests find the table built.
   const std::vector<Built>& stereoBuilds() {
     static std::vector<Built> all;
     static bool made = false;
