@@ -103,6 +103,11 @@ void SVMachine::initAlphaData() {
   NumVector<double> g(nofVariables);
   for (int t = 0; t < nofVariables; ++t) g.r(t) = p_i(t);
   gradient = g;
+  // The signs stay for the run: the working-set scans, one per solver
+  // step over every variable, read them without a call each.
+  NumVector<int> u(nofVariables);
+  for (int t = 0; t < nofVariables; ++t) u.r(t) = u_i(t);
+  signs = u;
   initAlphas();
 }
 
@@ -137,7 +142,8 @@ URefPointer<PredictionModel> SVMachine::learnI(const URefPointer<PredictionData>
       timeUp = true;
       break;
     }
-    clock_t step = clock();
+    // The processor clock is a system call: read only when traced.
+    clock_t step = verbosity > 9 ? clock() : 0;
     if (verbosity > 9) Ucout << "D------> iteration # " << iteration << "\n";
     if (verbosity > 29) {
       Ucout << "\nI------> Iteration # " << iteration + 1 << "\n";
@@ -145,8 +151,10 @@ URefPointer<PredictionModel> SVMachine::learnI(const URefPointer<PredictionData>
     }
     double ai = 0, aj = 0;
     solvePair(i, j, ai, aj);
-    if (verbosity > 9) traceTime("D------> QP, init & solve ", step);
-    step = clock();
+    if (verbosity > 9) {
+      traceTime("D------> QP, init & solve ", step);
+      step = clock();
+    }
     updateAlphaData(i, j, ai, aj);
     if (verbosity > 9) traceTime("D------> update data ", step);
     if (verbosity > 29) {
@@ -186,8 +194,9 @@ bool SVMachine::selectWorkingSet(int& i, int& j) {
   int bi = -1, bj = -1;
   const double* g = gradient.data();
   const int* s = alphaStatus.data();
+  const int* u = signs.data();
   for (int t = 0; t < nofVariables; ++t) {
-    int y = u_i(t);
+    int y = u[t];
     double yg = y * g[t];
     bool canUp = y == 1 ? s[t] != 2 : s[t] != 0;
     bool canLow = y == 1 ? s[t] != 0 : s[t] != 2;
@@ -213,8 +222,9 @@ bool SVMachine::selectWorkingSetNu(int& i, int& j) {
   int bi[2] = {-1, -1}, bj[2] = {-1, -1};
   const double* g = gradient.data();
   const int* s = alphaStatus.data();
+  const int* u = signs.data();
   for (int t = 0; t < nofVariables; ++t) {
-    int y = u_i(t), c = y == 1 ? 1 : 0;
+    int y = u[t], c = y == 1 ? 1 : 0;
     double yg = y * g[t];
     bool canUp = y == 1 ? s[t] != 2 : s[t] != 0;
     bool canLow = y == 1 ? s[t] != 0 : s[t] != 2;

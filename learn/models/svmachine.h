@@ -44,6 +44,7 @@ public:
   NumVector<double> alpha;
   NumVector<int> alphaStatus;  // 0 at the lower bound, 1 free, 2 at the upper bound
   NumVector<double> gradient;
+  NumVector<int> signs;        // u_i of every variable, taken when a run's alphas start
   KernelCache<float>* cache = nullptr;
   int iteration = 0;
   int64_t kernelEvaluations = 0;

@@ -53,6 +53,7 @@ protected:
             .c_str());
     ASSERT_NE(table("t"), nullptr) << reported;
     run(kInputs);
+    nci_data::repeatableFolds();
   }
   static S_VATB* table(const char* name) {
     int type = 0;

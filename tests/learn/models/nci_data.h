@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/values/kivctools.h"  // iirnnu_
+#include "engine/util/random.h"      // seedRandom
 #include "learn/data/vectorset.h"
 #include "learn/models/labelset.h"
 
@@ -89,6 +91,19 @@ inline SVM::RegressionLabelSet* responses(const std::vector<double>& z) {
   for (size_t i = 0; i < z.size(); ++i) o.r(static_cast<int>(i)) = z[i];
   l->observed = o;
   return l;
+}
+
+// The learn command shuffles its cross-validation folds with the process's
+// 48-bit generator, which the base layer seeds from the clock at its first
+// draw. Left so, a test fits on other folds in every run, and the kernel
+// classifier's search for C may climb to a bound where one fit takes a
+// hundred thousand solver steps: the cost of the test would be a draw. The
+// clock seeding is spent first (it comes once per process) and the
+// generator then set from a fixed seed, for the engine's draws too, so the
+// folds are the same in every run and after any other test.
+inline void repeatableFolds() {
+  iirnnu_(0, 0);
+  seedRandom(20261231);
 }
 
 }  // namespace nci_data

@@ -24,6 +24,7 @@ protected:
     if (HasFatalFailure()) return;
     setLogical("l_info", 0);
     setLogical("l_warn", 1);
+    nci_data::repeatableFolds();
   }
   // t and u: the NCI descriptors with clogp and lipv.
   void nci() {
