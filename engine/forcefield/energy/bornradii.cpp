@@ -195,17 +195,30 @@ float* mkPotentialLayer(const void* header, int z) {
   }
   float* layer = sh->fu + (z % 2) * points;
   std::vector<S_AT*> charges = bem::atomsOf(slotBit(sh->slat1) | 1u);
+  // The elements' centres and areas in one run, atom by atom: every grid
+  // point of the layer sums over all of them.
+  std::vector<S_FLVECT> centre;
+  std::vector<double> area;
+  std::vector<size_t> atomEnd(static_cast<size_t>(sh->nbuat));
+  for (int k = 0; k < sh->nbuat; k++) {
+    for (int e = bem::firstElement(k); e < bem::endElement(k); e++) {
+      centre.push_back(sh->cobuun[e]);
+      area.push_back(bem::length(sh->nrbuun[e]));
+    }
+    atomEnd[static_cast<size_t>(k)] = centre.size();
+  }
   for (int j = 0; j < ny; j++)
     for (int i = 0; i < nx; i++) {
       double y[3];
       if (!grtoco(header, y, z, j, i)) return nullptr;
       double v = 0;
+      size_t e = 0;
       for (int k = 0; k < sh->nbuat; k++) {
         double s = 0;
-        for (int e = bem::firstElement(k); e < bem::endElement(k); e++) {
-          const S_FLVECT& p = sh->cobuun[e];
+        for (const size_t end = atomEnd[static_cast<size_t>(k)]; e < end; e++) {
+          const S_FLVECT& p = centre[e];
           double r = std::sqrt((p.x - y[0]) * (p.x - y[0]) + (p.y - y[1]) * (p.y - y[1]) + (p.z - y[2]) * (p.z - y[2]));
-          if (r > 0) s += bem::length(sh->nrbuun[e]) / r;
+          if (r > 0) s += area[e] / r;
         }
         v += sh->buunve[k] * s;
       }
