@@ -454,12 +454,14 @@ int NW_alpfpf(float e, const S_VAPF* p1, const S_VAPF* p2, int** source1, int** 
   if (alignprofiles::tooLong(a1->length, a2->length)) return 0;
   float** q = mkpfmt(p1);
   if (!q) return 0;
-  auto D = [&](int i, int j) { return (q[i][27] + p2->mx[j][27]) * 0.5f; };
+  // The cell functions go into the programme's loop at every optimisation
+  // level: a call per cell would cost more than the cell.
+  auto D = [&](int i, int j) __attribute__((always_inline)) { return (q[i][27] + p2->mx[j][27]) * 0.5f; };
   int ok;
   alignprofiles::SparseColumns sparse;
   if (sparse.take(q, a1->length, p2->mx, a2->length)) {
     // The same sums over the letters each column of the second profile holds.
-    auto s = [&](int i, int j) {
+    auto s = [&](int i, int j) __attribute__((always_inline)) {
       const float* qi = q[i];
       float v = 0;
       for (int k = sparse.start[j], end = sparse.start[j + 1]; k < end; k++) v += qi[sparse.letter[k]] * sparse.weight[k];
@@ -468,7 +470,7 @@ int NW_alpfpf(float e, const S_VAPF* p1, const S_VAPF* p2, int** source1, int** 
     ok = alignprofiles::align(a1->length, a2->length, alignprofiles::sideOf(a1), alignprofiles::sideOf(a2), s, D, e,
                               {source1, source2, result, width, score});
   } else {
-    auto s = [&](int i, int j) {
+    auto s = [&](int i, int j) __attribute__((always_inline)) {
       float v = 0;
       for (int l = 0; l < 27; l++) v += q[i][l] * p2->mx[j][l];
       return v;
@@ -487,8 +489,8 @@ int NW_alsepf(float e, const S_VAPF* p, const char* codes, int n, const float* o
   if (alignprofiles::tooLong(a->length, n)) return 0;
   float** q = mkpfmt(p);
   if (!q) return 0;
-  auto s = [&](int i, int j) { return q[i][alignprofiles::safeCode(codes, j)]; };
-  auto D = [&](int i, int j) { return (q[i][27] + openings[j]) * 0.5f; };
+  auto s = [&](int i, int j) __attribute__((always_inline)) { return q[i][alignprofiles::safeCode(codes, j)]; };
+  auto D = [&](int i, int j) __attribute__((always_inline)) { return (q[i][27] + openings[j]) * 0.5f; };
   int ok = alignprofiles::align(a->length, n, alignprofiles::sideOf(a), alignprofiles::kSequence, s, D, e,
                                 {source, nullptr, result, width, score});
   free_mt(q);

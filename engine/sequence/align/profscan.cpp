@@ -2,8 +2,8 @@
 // maxima, two database rows per sweep for affine gaps; the vector lanes of
 // profscan_simd.cpp serve it where they can), the tracking pass
 // that carries start cell, pair and identity counts per state in one
-// buffer holding two rows 192 bytes apart, and the significance, coverage
-// and statistics around them.
+// ring buffer where each row starts 192 bytes before the previous one,
+// and the significance, coverage and statistics around them.
 #include "engine/sequence/align/profscan.h"
 
 #include <cmath>
@@ -29,6 +29,15 @@ const float kMinusInf = kAlignMinusInf;
 // Both cell layouts keep the previous row 12 records (192 bytes) after the
 // current one: four 48-byte cells or six 32-byte cells.
 const int kShift = 12;
+
+// The tracking buffer is a ring of whole cells, a row of cells and kShift
+// records more, each row kShift records before the previous one, so that
+// no row is copied: a cell j is written where the previous row's cell
+// j - 4 (or j - 6) was, which no later cell of the row reads. The start of
+// the row to write after the one at r:
+inline numt_t* rowBefore(numt_t* r, numt_t* begin, long records) {
+  return r - begin >= kShift ? r - kShift : r + (records - kShift);
+}
 
 const S_CMMTPA* currentStatistics = nullptr;
 
@@ -191,19 +200,18 @@ inline numt_t edgeRecord(int i, int j, bool same) { return {i, j, 0, same ? 1 : 
 
 const numt_t kNone = {0, 0, 0, 0};
 
-// The current row's cells start at trk, the previous row's kShift records
-// later: a cell j is written where the previous row's cell j - 4 (or
-// j - 6) was, which no later cell of this row reads.
+// Each row's cells lie in the ring from R on, the previous row's from P
+// = R + kShift on.
 template <int V, bool LOCAL, bool FRAME>
 Best trackRegion(const Scan& c, float* d, numt_t* trk) {
   const int S = V == TWO ? 3 : 2;  // floats per column
   const int C = V == TWO ? 3 : 2;  // records per cell
   const int lj = c.lj;
   const float open = c.open, ext = c.ext, open2 = c.open2, ext2 = c.ext2, z = c.zero;
-  const long cells = static_cast<long>(C) * lj;
-  std::memset(trk, 0, (cells + kShift) * sizeof(numt_t));
+  const long records = static_cast<long>(C) * lj + kShift;
+  std::memset(trk, 0, records * sizeof(numt_t));
+  numt_t* const end = trk + records;
   numt_t* P = trk + kShift;
-  numt_t* R = trk;
   const float* pr = c.row(0);
   float w = c.weight(0);
   for (int j = 0; j < lj; j++) {
@@ -217,6 +225,7 @@ Best trackRegion(const Scan& c, float* d, numt_t* trk) {
     pr = c.row(i);
     w = c.weight(i);
     const unsigned char ai = c.a[i];
+    numt_t* const R = rowBefore(P, trk, records);
     float dH = d[0], dG1 = d[1], dG2 = V == TWO ? d[2] : 0;
     float lH = floor0<LOCAL>(pr[0] * w, z), lG1 = c.edge1(i), lG2 = V == TWO ? c.edge2(i) : 0;
     d[0] = lH;
@@ -225,12 +234,20 @@ Best trackRegion(const Scan& c, float* d, numt_t* trk) {
     R[0] = edgeRecord(i, 0, ai == c.b[0]);
     for (int k = 1; k < C; k++) R[k] = kNone;
     float q1 = dH, q2 = kMinusInf, q3 = kMinusInf;
+    // This row's cell j and the previous row's cells j, j - 2 and j - 3.
+    numt_t* o = R;
+    numt_t* U = P;
+    const numt_t* p2 = P;
+    const numt_t* p3 = P;
     for (int j = 1; j < lj; j++) {
       float* e = d + static_cast<long>(S) * j;
       const float uH = e[0], uG1 = e[1], uG2 = V == TWO ? e[2] : 0;
-      const numt_t* L = R + static_cast<long>(C) * (j - 1);
-      const numt_t* U = P + static_cast<long>(C) * j;
-      const numt_t* D = U - C;
+      const numt_t* L = o;
+      const numt_t* D = U;
+      o += C;
+      if (o == end) o = trk;
+      U += C;
+      if (U == end) U = trk;
       const float M = mx(mx(lH, uH), dH);
       // Opening neighbour: left, diagonal when strictly larger, then up
       // when strictly larger.
@@ -269,14 +286,13 @@ Best trackRegion(const Scan& c, float* d, numt_t* trk) {
       else if (V == ONE && g1 > dg)
         m = r1;
       else
-        m = stepped(FRAME ? (j >= 3 ? P[static_cast<long>(C) * (j - 3)] : kNone) : *D, ai == c.b[j], i, j);
+        m = stepped(FRAME ? (j >= 3 ? *p3 : kNone) : *D, ai == c.b[j], i, j);
       if (LOCAL && h < 0) {
         h = 0;
         m = {i, j, kEmptyPath, 0};
       } else {
         best.take(h, m, i, j);
       }
-      numt_t* o = R + static_cast<long>(C) * j;
       o[0] = m;
       o[1] = r1;
       if (V == TWO) o[2] = r2;
@@ -285,10 +301,10 @@ Best trackRegion(const Scan& c, float* d, numt_t* trk) {
       if (V == TWO) e[2] = g2;
       dH = uH, dG1 = uG1, dG2 = uG2;
       lH = h, lG1 = g1, lG2 = g2;
-      if (FRAME) q3 = q2, q2 = q1, q1 = uH;
+      if (FRAME) q3 = q2, q2 = q1, q1 = uH, p3 = p2, p2 = D;
     }
     // This row becomes the previous one.
-    std::memmove(P, R, cells * sizeof(numt_t));
+    P = R;
   }
   return best;
 }
@@ -299,10 +315,10 @@ template <bool LOCAL, bool FRAME>
 Best trackAffine(const Scan& c, float* d, numt_t* trk) {
   const int lj = c.lj;
   const float open = c.open, ext = c.ext, z = c.zero;
-  const long cells = 3L * lj;
-  std::memset(trk, 0, (cells + kShift) * sizeof(numt_t));
+  const long records = 3L * lj + kShift;
+  std::memset(trk, 0, records * sizeof(numt_t));
+  numt_t* const end = trk + records;
   numt_t* P = trk + kShift;
-  numt_t* R = trk;
   float* H = d;
   float* E = d + lj;
   const float* pr = c.row(0);
@@ -317,6 +333,7 @@ Best trackAffine(const Scan& c, float* d, numt_t* trk) {
     pr = c.row(i);
     w = c.weight(i);
     const unsigned char ai = c.a[i];
+    numt_t* const R = rowBefore(P, trk, records);
     float dH = H[0];
     float lH = floor0<LOCAL>(pr[0] * w, z), lF = c.edge1(i);
     H[0] = lH;
@@ -324,9 +341,18 @@ Best trackAffine(const Scan& c, float* d, numt_t* trk) {
     R[0] = edgeRecord(i, 0, ai == c.b[0]);
     R[1] = R[2] = kNone;
     float q1 = dH, q2 = kMinusInf, q3 = kMinusInf;
+    // This row's cell j and the previous row's cells j, j - 2 and j - 3.
+    numt_t* o = R;
+    numt_t* U = P;
+    const numt_t* p2 = P;
+    const numt_t* p3 = P;
     for (int j = 1; j < lj; j++) {
-      const numt_t* L = R + 3L * (j - 1);
-      const numt_t* U = P + 3L * j;
+      const numt_t* L = o;
+      const numt_t* D = U;
+      o += 3;
+      if (o == end) o = trk;
+      U += 3;
+      if (U == end) U = trk;
       const float uH = H[j];
       const float xo = uH - open, xe = E[j] - ext;
       const float e = mx(xo, xe);
@@ -342,23 +368,22 @@ Best trackAffine(const Scan& c, float* d, numt_t* trk) {
       else if (f > dg)
         m = rf;
       else
-        m = stepped(FRAME ? (j >= 3 ? P[3L * (j - 3)] : kNone) : U[-3], ai == c.b[j], i, j);
+        m = stepped(FRAME ? (j >= 3 ? *p3 : kNone) : *D, ai == c.b[j], i, j);
       if (LOCAL && h < 0) {
         h = 0;
         m = {i, j, kEmptyPath, 0};
       } else {
         best.take(h, m, i, j);
       }
-      numt_t* o = R + 3L * j;
       o[0] = m;
       o[1] = re;
       o[2] = rf;
       H[j] = h;
       E[j] = e;
-      if (FRAME) q3 = q2, q2 = q1, q1 = uH;
+      if (FRAME) q3 = q2, q2 = q1, q1 = uH, p3 = p2, p2 = D;
       dH = uH, lH = h, lF = f;
     }
-    std::memmove(P, R, cells * sizeof(numt_t));
+    P = R;
   }
   return best;
 }

@@ -164,6 +164,13 @@ struct Call {
   std::string printed;
 };
 
+// A scalar call and its statistics sums, kept for the next lane setting.
+struct Scalar {
+  bool made = false;
+  Call call;
+  double sums[6] = {0, 0, 0, 0, 0, 0};
+};
+
 class ProfScanTest : public testscript::ScriptTest {
 protected:
   void SetUp() override {
@@ -213,16 +220,28 @@ protected:
   }
   // The same call through the scalar pass and through the given lanes:
   // hit, decision, statistics sums and printed text must be identical.
+  // kept: the scalar call and sums of the same inputs from an earlier lane
+  // setting, or an empty record that receives them.
   void sameAsScalar(int lanes, const std::string& db, const std::string& query, const Profile& p,
                     const std::string& what, const std::string* weightCodes = nullptr, const float* factor = nullptr,
-                    double threshold = -1e30) {
+                    double threshold = -1e30, Scalar* kept = nullptr) {
     double sums[2][6];
     Call c[2];
     for (int k = 0; k < 2; k++) {
+      if (k == 0 && kept && kept->made) {
+        c[0] = kept->call;
+        std::memcpy(sums[0], kept->sums, sizeof sums[0]);
+        continue;
+      }
       profscan_simd::useLanes(k ? lanes : 0);
       std::fill(stat, stat + 6, 0.0);
       c[k] = scan(db, query, p, threshold, weightCodes, factor);
       std::memcpy(sums[k], stat, sizeof stat);
+      if (k == 0 && kept) {
+        kept->call = c[0];
+        std::memcpy(kept->sums, sums[0], sizeof sums[0]);
+        kept->made = true;
+      }
     }
     const std::string at = what + " lanes " + std::to_string(lanes) + " " + std::to_string(db.size()) + "x" +
                            std::to_string(query.size());
@@ -647,18 +666,25 @@ TEST_F(ProfScanTest, VectorLanesGiveTheScalarResultsOnRealEntries) {
   for (int k = 0; k < 256; k++) factor[k] = 0.55f + 0.0123f * static_cast<float>(k % 97);
   std::mt19937 rng(3);
   std::uniform_int_distribution<int> acc(33, 127);
+  // The unweighted scalar calls are the same for every lane setting; the
+  // weights are drawn anew for each.
+  std::vector<Scalar> unweighted(2 * 5 * entries.size());
   for (int lanes : laneSettings())
     for (const std::vector<double>& g : {std::vector<double>{2.4, 0.15}, std::vector<double>{3, 1, 2, 0.5}})
       for (int method : {0, 1, 3, 4, 6}) {
         gaps(g);
         choose("alignMethod", method);
-        for (const auto& e : entries) {
+        const int slot = method == 6 ? 4 : method == 4 ? 3 : method == 3 ? 2 : method;
+        const size_t setting = (g.size() == 2 ? 0 : 5) + static_cast<size_t>(slot);
+        for (size_t n = 0; n < entries.size(); n++) {
+          const auto& e = entries[n];
           const std::string a = codesOf(e.residues);
           const std::string what = e.id + " gaps " + std::to_string(g.size()) + " method " + std::to_string(method);
           std::string w(a.size(), 0);
           for (auto& ch : w) ch = static_cast<char>(acc(rng));
           const double threshold = method == 0 ? -1e30 : 1e30;
-          sameAsScalar(lanes, a, query, p, what, nullptr, nullptr, threshold);
+          sameAsScalar(lanes, a, query, p, what, nullptr, nullptr, threshold,
+                       &unweighted[setting * entries.size() + n]);
           sameAsScalar(lanes, a, query, p, what + " weighted", &w, factor.data(), threshold);
           if (HasFailure()) return;
         }
