@@ -662,10 +662,10 @@ uint64_t mt_shape(const ChemicalData* c) {
   // stereo check, a fit, a writer or a depiction reads (coordinates, CIP
   // ranks, partial charges, labels, ring-closure orders): reading them
   // would cost a count more than a quarter of its time.
-  const uint64_t prime = 1099511628211ull;
+  constexpr uint64_t prime = 1099511628211ull;
   uint64_t h[4] = {1469598103934665603ull, 1469598103934665603ull ^ 1, 1469598103934665603ull ^ 2,
                    1469598103934665603ull ^ 3};
-  auto mix = [&h, prime](int lane, uint64_t v) { h[lane] = (h[lane] ^ v) * prime; };
+  auto mix = [&h](int lane, uint64_t v) { h[lane] = (h[lane] ^ v) * prime; };
   mix(0, uint64_t(uintptr_t(c->atoms ? c->atoms->block : nullptr)));
   mix(1, uint64_t(uintptr_t(c->bonds ? c->bonds->block : nullptr)));
   const int nA = c->nAtoms(), nB = c->nBonds();
