@@ -4,6 +4,7 @@
 #include "chem/fingerprints/fpdefinition.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -107,11 +108,34 @@ unsigned S_FP_STAT::chain_hash_sym(const unsigned short* letters, int n, unsigne
                                    unsigned multiplier) const {
   // A modulus of 0 (a one-bit fingerprint) has a single place to go.
   if (n <= 0 || modulus == 0) return 0;
+  // Where no step of the 32-bit sum can wrap, the remainder is taken only
+  // when the 64-bit sum nears its top and at the end: the same value,
+  // without a division per letter.
+  const bool wide = multiplier > 0 && uint64_t(multiplier) * (modulus - 1) + 0xffffu <= UINT32_MAX;
+  const uint64_t top = wide ? (UINT64_MAX - 0xffffu) / multiplier : 0;
   uint32_t h = 0;
-  for (int i = 0; i < n; ++i) h = (h * multiplier + letters[i]) % modulus;
+  if (wide) {
+    uint64_t w = 0;
+    for (int i = 0; i < n; ++i) {
+      if (w > top) w %= modulus;
+      w = w * multiplier + letters[i];
+    }
+    h = uint32_t(w % modulus);
+  } else {
+    for (int i = 0; i < n; ++i) h = (h * multiplier + letters[i]) % modulus;
+  }
   if ((n & 1) && !(options & FP_DEPTH_MASKS)) {
     uint32_t r = 0;
-    for (int i = n - 1; i >= 0; --i) r = (r * multiplier + letters[i]) % modulus;
+    if (wide) {
+      uint64_t w = 0;
+      for (int i = n - 1; i >= 0; --i) {
+        if (w > top) w %= modulus;
+        w = w * multiplier + letters[i];
+      }
+      r = uint32_t(w % modulus);
+    } else {
+      for (int i = n - 1; i >= 0; --i) r = (r * multiplier + letters[i]) % modulus;
+    }
     if (r < h) h = r;
   }
   return h;
@@ -313,21 +337,30 @@ int S_FP_STAT::triplets(ChemicalData* c, float* buffer, double* weights, uint32_
   const float shifts[3] = {-0.15f, -0.15f + 0.15f, -0.15f + 0.15f + 0.15f};
   const bool fuzzy = (options & FP_FUZZY_DISTANCES) != 0;
   const int nShift = fuzzy ? 3 : 1;
-  static const int orders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
   int emitted = 0;
   unsigned short L[6];
   S_KIV_AT* atoms[3];
-  for (int A = 0; A < n; ++A) {
-    if (!letter[size_t(A)]) continue;
-    for (int B = 0; B < n; ++B) {
-      if (B == A || !letter[size_t(B)]) continue;
+  // The atoms that may stand in a triplet, in index order: the loops below
+  // visit the triples of the whole molecule in the same order, without
+  // passing over the others at every step.
+  std::vector<int> members;
+  members.reserve(size_t(n));
+  for (int i = 0; i < n; ++i)
+    if (letter[size_t(i)]) members.push_back(i);
+  const int nm = int(members.size());
+  for (int a = 0; a < nm; ++a) {
+    const int A = members[size_t(a)];
+    for (int b = 0; b < nm; ++b) {
+      const int B = members[size_t(b)];
+      if (B == A) continue;
       float dAB = dist(A, B);
       if (!usable(dAB)) continue;
-      for (int C = 0; C < n; ++C) {
-        if (C == A || C == B || !letter[size_t(C)]) continue;
+      for (int k = 0; k < nm; ++k) {
+        const int C = members[size_t(k)];
+        if (C == A || C == B) continue;
         float dAC = dist(A, C), dBC = dist(B, C);
         if (!usable(dAC) || !usable(dBC)) continue;
-        const int idx[3] = {A, B, C};
+        const uint64_t lA = letter[size_t(A)], lB = letter[size_t(B)], lC = letter[size_t(C)];
         for (int iAC = 0; iAC < nShift; ++iAC)
           for (int iAB = 0; iAB < nShift; ++iAB)
             for (int iBC = 0; iBC < nShift; ++iBC) {
@@ -336,33 +369,46 @@ int S_FP_STAT::triplets(ChemicalData* c, float* buffer, double* weights, uint32_
               auto bin = [&](float d, float s) {
                 return threeD ? dist_3D_map(double(d) + double(s)) : dist_2D_map(int(d));
               };
-              // Bins by pair of positions 0 (A), 1 (B), 2 (C).
-              int m[3][3];
-              m[0][1] = m[1][0] = bin(dAB, sAB);
-              m[0][2] = m[2][0] = bin(dAC, sAC);
-              m[1][2] = m[2][1] = bin(dBC, sBC);
+              // The bins of the three pairs.
+              const int mAB = bin(dAB, sAB), mAC = bin(dAC, sAC), mBC = bin(dBC, sBC);
+              const uint64_t bAB = uint64_t(mAB), bAC = uint64_t(mAC), bBC = uint64_t(mBC);
+              // The six orders x, y, z of A, B, C, each keyed by the letters
+              // of x, y, z and the bins of x-y, y-z, z-x: the first of the
+              // greatest key is written (plain locals: the search runs for
+              // every triple of every molecule).
+              const uint64_t keys[6] = {
+                  tripletKey(lA, lB, lC, bAB, bBC, bAC),  // A B C
+                  tripletKey(lA, lC, lB, bAC, bBC, bAB),  // A C B
+                  tripletKey(lB, lA, lC, bAB, bAC, bBC),  // B A C
+                  tripletKey(lB, lC, lA, bBC, bAC, bAB),  // B C A
+                  tripletKey(lC, lA, lB, bAC, bAB, bBC),  // C A B
+                  tripletKey(lC, lB, lA, bBC, bAB, bAC),  // C B A
+              };
               int best = 0;
-              uint64_t bestKey = 0;
-              for (int o = 0; o < 6; ++o) {
-                int x = orders[o][0], y = orders[o][1], z = orders[o][2];
-                uint64_t key = tripletKey(letter[size_t(idx[x])], letter[size_t(idx[y])],
-                                          letter[size_t(idx[z])], uint64_t(m[x][y]),
-                                          uint64_t(m[y][z]), uint64_t(m[z][x]));
-                if (o == 0 || key > bestKey) {
-                  bestKey = key;
+              uint64_t bestKey = keys[0];
+              for (int o = 1; o < 6; ++o)
+                if (keys[o] > bestKey) {
+                  bestKey = keys[o];
                   best = o;
                 }
+              int x = A, y = B, z = C, mxy = mAB, myz = mBC, mzx = mAC;
+              switch (best) {
+                case 1: x = A, y = C, z = B, mxy = mAC, myz = mBC, mzx = mAB; break;
+                case 2: x = B, y = A, z = C, mxy = mAB, myz = mAC, mzx = mBC; break;
+                case 3: x = B, y = C, z = A, mxy = mBC, myz = mAC, mzx = mAB; break;
+                case 4: x = C, y = A, z = B, mxy = mAC, myz = mAB, mzx = mBC; break;
+                case 5: x = C, y = B, z = A, mxy = mBC, myz = mAB, mzx = mAC; break;
+                default: break;
               }
-              int x = orders[best][0], y = orders[best][1], z = orders[best][2];
-              L[0] = (unsigned short)letter[size_t(idx[x])];
-              L[1] = (unsigned short)m[x][y];
-              L[2] = (unsigned short)letter[size_t(idx[y])];
-              L[3] = (unsigned short)m[y][z];
-              L[4] = (unsigned short)letter[size_t(idx[z])];
-              L[5] = (unsigned short)m[z][x];
-              atoms[0] = &c->atom(idx[x]);
-              atoms[1] = &c->atom(idx[y]);
-              atoms[2] = &c->atom(idx[z]);
+              L[0] = (unsigned short)letter[size_t(x)];
+              L[1] = (unsigned short)mxy;
+              L[2] = (unsigned short)letter[size_t(y)];
+              L[3] = (unsigned short)myz;
+              L[4] = (unsigned short)letter[size_t(z)];
+              L[5] = (unsigned short)mzx;
+              atoms[0] = &c->atom(x);
+              atoms[1] = &c->atom(y);
+              atoms[2] = &c->atom(z);
               if (record) set_bit(atoms, L, 6, modulus, 0, buffer, weights, false);
               else add_chain(L, 6, modulus, 0, false);
               ++emitted;

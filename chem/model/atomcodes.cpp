@@ -68,6 +68,18 @@ const uint8_t btmap[8] = {23, 29, 31, 37, 41, 43, 47, 53};
 
 unsigned str_n_hash_sym(const uint8_t* bytes, int count, unsigned modulus, unsigned multiplier) {
   if (modulus == 0) return 0;
+  // Where no step of the 32-bit sum can wrap, the remainder is taken only
+  // when the 64-bit sum nears its top and at the end: the same value,
+  // without a division per byte.
+  if (multiplier > 0 && uint64_t(multiplier) * (modulus - 1) + 0xffu <= UINT32_MAX) {
+    const uint64_t top = (UINT64_MAX - 0xffu) / multiplier;
+    uint64_t w = 0;
+    for (int i = 0; i < count; ++i) {
+      if (w > top) w %= modulus;
+      w = w * multiplier + bytes[i];
+    }
+    return unsigned(w % modulus);
+  }
   uint32_t h = 0;
   for (int i = 0; i < count; ++i) h = uint32_t(multiplier * h + bytes[i]) % modulus;
   return h;

@@ -81,6 +81,11 @@ struct DaeNode {
   NumVector<int> children;  // indices in DaeListener::nodes
   GVector<KivString> geometryIds;
   GVector<KivString> nodeUrls;
+  // The nodes the urls name, in their order (those that name none left
+  // out), once resolveNodeUrls ran: the walk may visit a node millions
+  // of times.
+  NumVector<int> urlTargets;
+  bool urlsResolved = false;
   GVector<TRANSFORMATION> transformations;  // document order
   KivString id;
   KivString name;
@@ -176,6 +181,8 @@ public:
   // The end of the node element whose "<" is at start (see daenodes.cpp).
   long nodeEnd(const KivString& text, long start);
 
+  // Resolves every node's instance_node urls to node indexes, for the walk.
+  void resolveNodeUrls();
   // The scene walk: the groups this node added below its own group.
   int nodeToGrob(const DaeNode& node, GVector<WMatrix*>& stack, const KivMap<KivString, int>& materialOfEffect,
                  int parent, GrobDataStruct* target);

@@ -202,6 +202,18 @@ bool DaeListener::instantiateTriangles(const DaeNode&, GVector<WMatrix*>& stack,
   return leaf >= 0;
 }
 
+void DaeListener::resolveNodeUrls() {
+  for (int n = 0; n < nodes.size(); n++) {
+    DaeNode& node = nodes.r(n);
+    node.urlTargets.clear();
+    for (const KivString& url : node.nodeUrls) {
+      auto i = nodeIndex.find(url);
+      if (i != nodeIndex.end()) node.urlTargets.append(*i);
+    }
+    node.urlsResolved = true;
+  }
+}
+
 int DaeListener::nodeToGrob(const DaeNode& node, GVector<WMatrix*>& stack, const KivMap<KivString, int>& materialOfEffect,
                             int parent, GrobDataStruct* target) {
   if (node.geometryIds.isEmpty() && node.nodeUrls.isEmpty() && node.children.isEmpty()) return 0;
@@ -229,7 +241,11 @@ int DaeListener::nodeToGrob(const DaeNode& node, GVector<WMatrix*>& stack, const
   const int group = graph.nodes.size();
   graph.addGroup(node.name, -1).parent = parent;
   int descendants = 0;
+  // Once the triangle budget is spent and its warning printed, a node's
+  // geometry adds nothing: its lookups are not repeated at every visit.
+  const bool spent = triangleBudget <= 0 && budgetWarned;
   for (const KivString& id : node.geometryIds) {
+    if (spent) break;
     auto b = geometryInstances.find(id);
     if (b == geometryInstances.end()) continue;
     auto found = meshes.find((*b).geometryId);
@@ -271,10 +287,17 @@ int DaeListener::nodeToGrob(const DaeNode& node, GVector<WMatrix*>& stack, const
     onPath_.r(index) = 0;
     if (r != 0) descendants += r + 1;
   };
-  for (const KivString& url : node.nodeUrls) {
-    if (stopped) break;
-    auto i = nodeIndex.find(url);
-    if (i != nodeIndex.end()) walk(*i);
+  if (node.urlsResolved) {
+    for (int i : node.urlTargets) {
+      if (stopped) break;
+      walk(i);
+    }
+  } else {
+    for (const KivString& url : node.nodeUrls) {
+      if (stopped) break;
+      auto i = nodeIndex.find(url);
+      if (i != nodeIndex.end()) walk(*i);
+    }
   }
   for (int c : node.children) {
     if (stopped) break;

@@ -68,6 +68,9 @@ void computeMatrix(RelativeMatrix& rm) {
   WMatrix m;
   m.fromPerColString(joined);
   std::memcpy(rm.matrix, m.matrix, sizeof rm.matrix);
+  // The inverse of the matrix as kept (of what was read of a short list too).
+  const WMatrix placed(rm.matrix);
+  std::memcpy(rm.inverse, placed.inverse, sizeof rm.inverse);
   rm.computed = true;
 }
 
@@ -126,7 +129,7 @@ int Expert3DXML::parseReps(int referenceId, GVector<WMatrix*>& matrices, int par
       const bool placed = !in.relativeMatrix.numbers.isEmpty();
       if (placed) {
         vk3dxml::computeMatrix(in.relativeMatrix);
-        frame = WMatrix(in.relativeMatrix.matrix);
+        frame = WMatrix(in.relativeMatrix.matrix, in.relativeMatrix.inverse);
         matrices.append(&frame);
       }
       const int occurrence = findMtlForOccurrence(id);

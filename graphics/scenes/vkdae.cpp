@@ -251,6 +251,7 @@ bool ExpertCOLLADA::readGrobColladaBuffer(ArgType& arg) {
   target.triangles = &triangles;
   target.normals = &normals;
   target.hierarchy = &hierarchy;
+  listener.resolveNodeUrls();
   for (int root : listener.currentScene.rootNodes) {
     if (root < 0 || root >= listener.nodes.size()) continue;
     GVector<WMatrix*> stack;

@@ -94,6 +94,9 @@ typedef Instance MaterialDomainInstance;
 struct RelativeMatrix {
   KivStringVector numbers;
   double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  // Kept with the matrix: an instance placed at every occurrence of its
+  // reference would otherwise invert the same matrix each time.
+  double inverse[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   bool computed = false;
 };
 

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -71,6 +73,18 @@ TEST(FpDefinition, HashOfLetterSequences) {
     int n = int(t.letters.size());
     EXPECT_EQ(undirected.chain_hash_sym(t.letters.data(), n, 63, 37), t.plain) << n;
     EXPECT_EQ(directed.chain_hash_sym(t.letters.data(), n, 63, 37), t.depth) << n;
+  }
+  // Long sequences of large letters: the remainder of every step, both
+  // ways for the undirected one, whatever the modulus (one that lets the
+  // 32-bit steps wrap included).
+  Letters longer;
+  for (int i = 0; i < 201; ++i) longer.push_back((unsigned short)(0xffff - (i * 7919) % 0x10000));
+  for (unsigned modulus : {1u, 63u, 1535u, 65521u, 116078426u, 116078427u, 0xFFFFFFFFu}) {
+    uint32_t forward = 0, backward = 0;
+    for (int i = 0; i < 201; ++i) forward = (forward * 37u + longer[size_t(i)]) % modulus;
+    for (int i = 200; i >= 0; --i) backward = (backward * 37u + longer[size_t(i)]) % modulus;
+    EXPECT_EQ(directed.chain_hash_sym(longer.data(), 201, modulus, 37), forward) << modulus;
+    EXPECT_EQ(undirected.chain_hash_sym(longer.data(), 201, modulus, 37), std::min(forward, backward)) << modulus;
   }
 }
 

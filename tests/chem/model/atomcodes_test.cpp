@@ -246,6 +246,15 @@ TEST(PathHash, MultipliesModuloAndReadsUnsignedBytes) {
   EXPECT_EQ(h, str_n_hash_sym(wrap, 2, 0xFFFFFFFFu, 0x10000001u));
   EXPECT_EQ(0u, str_n_hash_sym(two, 0, 31, 37));
   EXPECT_EQ(0u, str_n_hash_sym(two, 2, 0, 37));
+  // Long inputs give the remainder of every step, whatever the modulus.
+  uint8_t bytes[300];
+  for (int i = 0; i < 300; ++i) bytes[i] = uint8_t(255 - (i * 89) % 256);
+  for (unsigned modulus : {1u, 2u, 1023u, 2047u, 65521u, 116080191u, 116080192u, 0xFFFFFFFFu})
+    for (unsigned multiplier : {37u, 1u, 0x10000001u}) {
+      uint32_t step = 0;
+      for (int i = 0; i < 300; ++i) step = uint32_t(multiplier * step + bytes[i]) % modulus;
+      EXPECT_EQ(step, str_n_hash_sym(bytes, 300, modulus, multiplier)) << modulus << " " << multiplier;
+    }
 }
 
 }  // namespace atomcodes_test

@@ -6,6 +6,7 @@
 // Then the numbers the reader appends to molecule names earlier molecules
 // already have.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -152,11 +153,11 @@ double field8(const std::string& l, size_t at) {
 // characters and a left-aligned one start in column 13).
 Elements fileElements(const std::string& path) {
   Elements elements;
-  bool gz = path.size() > 3 && !path.compare(path.size() - 3, 3, ".gz");
-  FILE* f = gz ? popen(("gzip -dc '" + path + "'").c_str(), "r") : std::fopen(path.c_str(), "r");
+  // zlib reads a plain file as it is and a gzip file unpacked, in process.
+  gzFile f = gzopen(path.c_str(), "rb");
   if (!f) return elements;
   char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, f)) {
+  while (gzgets(f, buffer, sizeof buffer)) {
     std::string l = buffer;
     if (!l.compare(0, 6, "ENDMDL")) break;
     if ((l.compare(0, 6, "ATOM  ") && l.compare(0, 6, "HETATM")) || l.size() < 54) continue;
@@ -171,8 +172,7 @@ Elements fileElements(const std::string& path) {
     }
     elements.emplace(placeOf(field8(l, 30), field8(l, 38), field8(l, 46)), z);
   }
-  if (gz) pclose(f);
-  else std::fclose(f);
+  gzclose(f);
   return elements;
 }
 
