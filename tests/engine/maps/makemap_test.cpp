@@ -17,6 +17,7 @@
 #include "engine/objects/model/objtree.h"
 #include "engine/shell/interp/cmwords.h"  // KF_simple
 #include "engine/shell/vars/vardelete.h"  // dtMap
+#include "tests/engine/maps/ccp4corpus.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 
@@ -345,8 +346,7 @@ TEST_F(MakeMapTest, UnknownGroupLeavesNoMap) {
 // cell; the values correlate with gemmi's density on the same grid.
 TEST_F(MakeMapTest, CrambinAgainstGemmi) {
   ASSERT_EQ(access(kCrambin, R_OK), 0) << kCrambin << " is missing: install python3-prody-tests";
-  const std::string script = testsource::sourceDir() + "/tests/engine/maps/ccp4corpus.py";
-  ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + home).c_str()), 0) << "the corpus needs python3-gemmi";
+  ASSERT_EQ(ccp4corpus::copyInto(home), 1) << "the corpus needs python3-gemmi";
   run(("read pdb \"" + std::string(kCrambin) + "\" mute\n").c_str());
   ASSERT_NE(sh->cuob, nullptr);
   const std::string object = sh->cuob->name;
