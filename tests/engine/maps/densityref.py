@@ -8,6 +8,8 @@
 #   ops: operators as 12 comma-separated numbers each, joined by '/'
 #   atoms: row,x,y,z,B,occ per atom (Cartesian), joined by '/'
 # Prints min, max, mean and rms of the grid values (single precision).
+# "batch FILE" takes each line of FILE as the arguments of one map and
+# prints each answer after a line "@@".
 import math
 import sys
 
@@ -51,12 +53,12 @@ def terms(r2, k, rho2, tex, vex):
     return out
 
 
-def main():
-    a, b, c, al, be, ga = (float(v) for v in sys.argv[1:7])
-    n = [int(v) for v in sys.argv[7:10]]
-    cutoff = float(sys.argv[10])
-    ops = [np.array([float(v) for v in o.split(',')]).reshape(3, 4) for o in sys.argv[11].split('/')]
-    atoms = [[float(v) for v in t.split(',')] for t in sys.argv[12].split('/')]
+def main(argv):
+    a, b, c, al, be, ga = (float(v) for v in argv[1:7])
+    n = [int(v) for v in argv[7:10]]
+    cutoff = float(argv[10])
+    ops = [np.array([float(v) for v in o.split(',')]).reshape(3, 4) for o in argv[11].split('/')]
+    atoms = [[float(v) for v in t.split(',')] for t in argv[12].split('/')]
     al, be, ga = (math.radians(v) for v in (al, be, ga))
     ca, cb, cg, sg = math.cos(al), math.cos(be), math.cos(ga), math.sin(ga)
     v = math.sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg)
@@ -91,4 +93,11 @@ def main():
     print('%.9g %.9g %.9g %.9g' % (vals.min(), vals.max(), mean, rms))
 
 
-main()
+if sys.argv[1] == 'batch':
+    with open(sys.argv[2]) as f:
+        lines = [line.split() for line in f if line.strip()]
+    for args in lines:
+        print('@@')
+        main([sys.argv[0]] + args)
+else:
+    main(sys.argv)

@@ -45,12 +45,15 @@ std::vector<cplx> dft(const std::vector<cplx>& z) {
     zr[k] = z[k].real(), zi[k] = z[k].imag();
   }
   std::vector<cplx> out(n);
+  // Plain pointers in the inner loop: an unoptimised build calls a
+  // function for every vector subscript.
+  const double *c = cr.data(), *s = ci.data(), *a = zr.data(), *b = zi.data();
   for (size_t k = 0; k < n; k++) {
     double sr = 0, si = 0;
     size_t at = 0;
     for (size_t t = 0; t < n; t++) {
-      sr += zr[t] * cr[at] - zi[t] * ci[at];
-      si += zr[t] * ci[at] + zi[t] * cr[at];
+      sr += a[t] * c[at] - b[t] * s[at];
+      si += a[t] * s[at] + b[t] * c[at];
       at += k;
       if (at >= n) at -= n;
     }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,9 @@
 #include "engine/objects/model/objtree.h"
 #include "engine/shell/interp/cmwords.h"  // KF_simple
 #include "engine/shell/vars/vardelete.h"  // dtMap
+#include "tests/engine/maps/ccp4corpus.h"
 #include "tests/engine/testscript.h"
+#include "tests/removetree.h"
 #include "tests/sourcedir.h"
 
 namespace makemap_test {
@@ -31,6 +35,50 @@ std::string atomLine(int serial, const char* name, double x, double y, double z,
   std::snprintf(line, sizeof line, "HETATM%5d %-4s LIG A   1    %8.3f%8.3f%8.3f%6.2f%6.2f          %2s  \n", serial,
                 name, x, y, z, occ, b, element);
   return line;
+}
+
+const char* kIdentity = "1,0,0,0,0,1,0,0,0,0,1,0";
+const char* kScrewB = "-1,0,0,0,0,1,0,0.5,0,0,-1,0";  // P 1 21 1: -x, y+1/2, -z
+// The reference's arguments of the tests' maps.
+const std::string kOneCarbon = std::string("10 10 10 90 90 90 20 20 20 0.1 ") + kIdentity + " 2,1,2,3,20,1";
+const std::string kOneCarbonScrew =
+    std::string("10 10 10 90 90 90 20 20 20 0.1 ") + kIdentity + "/" + kScrewB + " 2,1,2,3,20,1";
+const std::string kSkewed = std::string("9 10 11 80 100 115 15 17 20 0.1 ") + kIdentity +
+                            " 1,0.3,7.9,1.2,12,0.5/3,8.8,0.2,10.5,30,0/4,4,5,6,25,1";
+
+// The reference's answers for those maps from one start of the interpreter
+// for the whole program, by argument line; empty after a failed batch (the
+// tests then run the reference themselves).
+std::map<std::string, std::vector<double>> batchReference() {
+  std::map<std::string, std::vector<double>> answers;
+  const std::string lines[] = {kOneCarbon, kOneCarbonScrew, kSkewed};
+  char pattern[] = "/tmp/densityref_XXXXXX";
+  if (!mkdtemp(pattern)) return answers;
+  const std::string dir = pattern, list = dir + "/batch.txt";
+  {
+    std::ofstream out(list);
+    for (const std::string& l : lines) out << l << "\n";
+  }
+  const std::string script = testsource::sourceDir() + "/tests/engine/maps/densityref.py";
+  FILE* p = popen(("/usr/bin/python3 " + script + " batch " + list).c_str(), "r");
+  std::map<std::string, std::vector<double>> read;
+  if (p) {
+    char marker[8];
+    for (const std::string& l : lines) {
+      std::vector<double> v(4, -1);
+      if (std::fscanf(p, "%7s %lf %lf %lf %lf", marker, &v[0], &v[1], &v[2], &v[3]) != 5 ||
+          std::string(marker) != "@@")
+        break;
+      read[l] = v;
+    }
+    if (pclose(p) == 0 && read.size() == sizeof lines / sizeof lines[0]) answers = read;
+  }
+  testfiles::removeTree(dir);
+  return answers;
+}
+const std::map<std::string, std::vector<double>>& batched() {
+  static const std::map<std::string, std::vector<double>> answers = batchReference();
+  return answers;
 }
 
 class MakeMapTest : public testscript::ScriptTest {
@@ -85,8 +133,11 @@ protected:
     }
     return (sab - sa * sb / n) / std::sqrt((saa - sa * sa / n) * (sbb - sb * sb / n));
   }
-  // min, max, mean, rms from the numpy reference.
+  // min, max, mean, rms from the numpy reference (from the program's batch
+  // when it holds the same arguments).
   std::vector<double> reference(const std::string& args) {
+    auto it = batched().find(args);
+    if (it != batched().end()) return it->second;
     const std::string script = testsource::sourceDir() + "/tests/engine/maps/densityref.py";
     FILE* p = popen(("/usr/bin/python3 " + script + " " + args).c_str(), "r");
     std::vector<double> v(4, -1);
@@ -97,8 +148,6 @@ protected:
   }
 };
 
-const char* kIdentity = "1,0,0,0,0,1,0,0,0,0,1,0";
-const char* kScrewB = "-1,0,0,0,0,1,0,0.5,0,0,-1,0";  // P 1 21 1: -x, y+1/2, -z
 
 // One carbon atom (B 20, occupancy 1) at (1, 2, 3) in a 10 A cube at 0.5 A:
 // the info line, the statistics of the issue and of numpy; the second
@@ -115,7 +164,7 @@ TEST_F(MakeMapTest, OneCarbonAgainstNumpy) {
   S_VAMP* m = map("m_c");
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(stats(m), "    Min/max/mean/rms density  = 0.000000, 1.589961, 0.005308, 0.053868");
-  std::vector<double> want = reference(std::string("10 10 10 90 90 90 20 20 20 0.1 ") + kIdentity + " 2,1,2,3,20,1");
+  std::vector<double> want = reference(kOneCarbon);
   const int words[4] = {19, 20, 21, 54};
   for (int i = 0; i < 4; i++) EXPECT_NEAR(real(m, words[i]), want[i], 1e-4) << "statistic " << i;
   EXPECT_EQ(word(m, 22), 1);
@@ -128,7 +177,7 @@ TEST_F(MakeMapTest, OneCarbonAgainstNumpy) {
   EXPECT_EQ(word(m, 22), 4);
   EXPECT_NEAR(real(m, 21), 2 * mean1, 1e-6);
   EXPECT_NEAR(real(m, 20), max1, 1e-6);
-  want = reference(std::string("10 10 10 90 90 90 20 20 20 0.1 ") + kIdentity + "/" + kScrewB + " 2,1,2,3,20,1");
+  want = reference(kOneCarbonScrew);
   for (int i = 0; i < 4; i++) EXPECT_NEAR(real(m, words[i]), want[i], 1e-4) << "statistic " << i;
   setInteger("defSymGroup", 1);
 }
@@ -147,8 +196,7 @@ TEST_F(MakeMapTest, SkewedCellAgainstNumpy) {
   EXPECT_EQ(word(m, 7), 15);
   EXPECT_EQ(word(m, 8), 17);
   EXPECT_EQ(word(m, 9), 20);
-  std::vector<double> want = reference(std::string("9 10 11 80 100 115 15 17 20 0.1 ") + kIdentity +
-                                       " 1,0.3,7.9,1.2,12,0.5/3,8.8,0.2,10.5,30,0/4,4,5,6,25,1");
+  std::vector<double> want = reference(kSkewed);
   const int words[4] = {19, 20, 21, 54};
   for (int i = 0; i < 4; i++) EXPECT_NEAR(real(m, words[i]), want[i], 1e-4) << "statistic " << i;
 }
@@ -345,8 +393,7 @@ TEST_F(MakeMapTest, UnknownGroupLeavesNoMap) {
 // cell; the values correlate with gemmi's density on the same grid.
 TEST_F(MakeMapTest, CrambinAgainstGemmi) {
   ASSERT_EQ(access(kCrambin, R_OK), 0) << kCrambin << " is missing: install python3-prody-tests";
-  const std::string script = testsource::sourceDir() + "/tests/engine/maps/ccp4corpus.py";
-  ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + home).c_str()), 0) << "the corpus needs python3-gemmi";
+  ASSERT_EQ(ccp4corpus::copyInto(home), 1) << "the corpus needs python3-gemmi";
   run(("read pdb \"" + std::string(kCrambin) + "\" mute\n").c_str());
   ASSERT_NE(sh->cuob, nullptr);
   const std::string object = sh->cuob->name;

@@ -5,22 +5,138 @@
 // and the per-reflection quality against scipy.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/maps/merit.h"
 #include "tests/engine/testscript.h"
+#include "tests/removetree.h"
 #include "tests/sourcedir.h"
 
 namespace merit_test {
 
+// The arguments of the Bessel and quality comparisons.
+const double kBesselXs[] = {0, 0.001, 0.5, 1, -2, 3.7499, 3.75, 4, -6.5, 10, 37.5, 150, 700};
+const double kQualityXs[] = {0, 0.01, 0.3, 1, 1.8749, 1.875, 3, 10, 60, 400};
+
+std::string besselArgs() {
+  std::string args = "bessel";
+  for (double x : kBesselXs) args += " " + std::to_string(x);
+  return args;
+}
+std::string qualityArgs(int centric) {
+  std::string args = "quality " + std::to_string(centric);
+  for (double x : kQualityXs) args += " " + std::to_string(x);
+  return args;
+}
+// The generation arguments "group seed dmin fraction" of a table.
+std::string genKey(int group, int seed, double dmin, double fraction) {
+  char key[128];
+  std::snprintf(key, sizeof key, "%d %d %g %g", group, seed, dmin, fraction);
+  return key;
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return in ? text.str() : std::string();
+}
+
+// The answers of meritref.py for the tests' generated tables, their
+// estimates and the Bessel and quality arguments, from one start of the
+// interpreter for the whole program: the tables in a folder of their own,
+// the answers by argument line. After a failed batch nothing is shared and
+// every test runs the script itself (and reports the failure).
+struct Shared {
+  std::string dir;
+  std::map<std::string, std::string> table;    // genKey -> generated csv file
+  std::map<std::string, std::string> answers;  // argument line -> output
+  bool ok = false;
+  Shared() {
+    // The tables of the tests and the estimates made on them unchanged.
+    const struct {
+      int group, seed;
+      double dmin;
+      int zones;  // 0: no estimate on the unchanged table
+    } cases[] = {
+        {19, 7, 2.5, 3}, {1, 11, 2.5, 3}, {4, 5, 2.0, 20}, {19, 3, 3.0, 20},
+        {1, 2, 4.0, 0},  {1, 4, 1.6, 100}, {1, 9, 2.5, 0},  {1, 13, 3.0, 0},
+    };
+    char pattern[] = "/tmp/meritref_XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    dir = pattern;
+    std::vector<std::string> lines;
+    for (const auto& c : cases) {
+      const std::string key = genKey(c.group, c.seed, c.dmin, 0.3);
+      const std::string file = dir + "/t" + std::to_string(table.size()) + ".csv";
+      table[key] = file;
+      lines.push_back("gen " + file + " " + key);
+      if (c.zones)
+        lines.push_back("ref " + file + " " + std::to_string(c.zones) + " " + std::to_string(c.group));
+    }
+    lines.push_back(besselArgs());
+    lines.push_back(qualityArgs(0));
+    lines.push_back(qualityArgs(1));
+    const std::string list = dir + "/batch.txt";
+    {
+      std::ofstream out(list);
+      for (const auto& l : lines) out << l << "\n";
+    }
+    const std::string script = testsource::sourceDir() + "/tests/engine/maps/meritref.py";
+    FILE* p = popen(("/usr/bin/python3 " + script + " batch " + list).c_str(), "r");
+    if (!p) return;
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) text.append(buffer, n);
+    if (pclose(p) != 0) return;
+    // The answers follow their markers in the order of the lines.
+    std::vector<std::string> parts;
+    for (size_t at = 0; (at = text.find("@@\n", at)) != std::string::npos;) {
+      at += 3;
+      const size_t next = text.find("@@\n", at);
+      parts.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    }
+    if (parts.size() != lines.size()) return;
+    for (size_t i = 0; i < lines.size(); i++) answers[lines[i]] = parts[i];
+    ok = true;
+  }
+  ~Shared() {
+    if (!dir.empty()) testfiles::removeTree(dir);
+  }
+  // The output of the batch line, or null.
+  const std::string* answer(const std::string& line) const {
+    if (!ok) return nullptr;
+    auto it = answers.find(line);
+    return it == answers.end() ? nullptr : &it->second;
+  }
+  // The shared table with exactly the contents of the file, or "".
+  std::string same(const std::string& path) const {
+    if (!ok) return "";
+    const std::string text = slurp(path);
+    for (const auto& t : table)
+      if (!text.empty() && slurp(t.second) == text) return t.second;
+    return "";
+  }
+};
+
+const Shared& shared() {
+  static const Shared s;
+  return s;
+}
+
 // Runs the reference script with the arguments; its output, or "" after a
 // failure (reported as one, naming what the script needs).
-std::string reference(const std::string& args) {
+std::string runReference(const std::string& args) {
   const std::string script = testsource::sourceDir() + "/tests/engine/maps/meritref.py";
   FILE* p = popen(("/usr/bin/python3 " + script + " " + args).c_str(), "r");
   if (!p) return "";
@@ -31,6 +147,13 @@ std::string reference(const std::string& args) {
   const int status = pclose(p);
   EXPECT_EQ(status, 0) << "the reference needs numpy, scipy and gemmi (python3-gemmi) in /usr/bin/python3";
   return status == 0 ? text : "";
+}
+
+// The reference's answer: from the program's batch when it holds the same
+// arguments, else from a run of its own.
+std::string reference(const std::string& args) {
+  if (const std::string* a = shared().answer(args)) return *a;
+  return runReference(args);
 }
 
 std::vector<double> numbers(const std::string& text) {
@@ -53,9 +176,13 @@ protected:
   // The generated table `name` (group, seed, resolution limit, fraction of
   // test reflections) read into the shell.
   S_VATB* generated(const char* name, int group, int seed, double dmin, double fraction = 0.3) {
-    char args[256];
-    std::snprintf(args, sizeof args, "gen %s %d %d %g %g", csvPath(name).c_str(), group, seed, dmin, fraction);
-    reference(args);
+    const std::string key = genKey(group, seed, dmin, fraction);
+    auto it = shared().table.find(key);
+    if (shared().ok && it != shared().table.end()) {
+      std::ofstream(csvPath(name), std::ios::binary) << slurp(it->second);
+    } else {
+      reference("gen " + csvPath(name) + " " + key);
+    }
     return readCsv(name);
   }
   // The csv file of the table `name` read back into the shell.
@@ -97,10 +224,13 @@ protected:
   // m, d and ep of every row equal the reference's within tolerance
   // (relative above 1: ep is in degrees); the number of rows that differ.
   int compare(const S_VATB* t, const char* name, int zones, int group, double tolerance) {
+    // An unchanged generated table has its estimate in the batch.
     char args[256];
-    std::snprintf(args, sizeof args, "ref %s %d %d", csvPath(name).c_str(), zones, group);
-    const std::vector<double> want = numbers(reference(args));
-    EXPECT_EQ(want.size(), 3u * static_cast<size_t>(t->nRow)) << args;
+    std::snprintf(args, sizeof args, " %d %d", zones, group);
+    const std::string same = shared().same(csvPath(name));
+    const std::string* batched = same.empty() ? nullptr : shared().answer("ref " + same + args);
+    const std::vector<double> want = numbers(batched ? *batched : reference("ref " + csvPath(name) + args));
+    EXPECT_EQ(want.size(), 3u * static_cast<size_t>(t->nRow)) << name << args;
     if (want.size() != 3u * static_cast<size_t>(t->nRow)) return t->nRow;
     const double* got[3] = {reals(t, "m"), reals(t, "d"), reals(t, "ep")};
     for (const double* g : got)
@@ -315,10 +445,8 @@ TEST_F(MeritTest, RowsWithoutEstimate) {
 // The Bessel forms against scipy: the ratio I1/I0 with its sign, I0 (scaled
 // by exp(-x) from 3.75 on) and ln I0, on both sides of 3.75.
 TEST_F(MeritTest, BesselFormsAgainstScipy) {
-  const double xs[] = {0, 0.001, 0.5, 1, -2, 3.7499, 3.75, 4, -6.5, 10, 37.5, 150, 700};
-  std::string args = "bessel";
-  for (double x : xs) args += " " + std::to_string(x);
-  const std::vector<double> want = numbers(reference(args));
+  const auto& xs = kBesselXs;
+  const std::vector<double> want = numbers(reference(besselArgs()));
   ASSERT_EQ(want.size(), 3 * (sizeof xs / sizeof xs[0]));
   for (size_t i = 0; i < sizeof xs / sizeof xs[0]; i++) {
     const float x = static_cast<float>(xs[i]);
@@ -334,11 +462,9 @@ TEST_F(MeritTest, BesselFormsAgainstScipy) {
 // ep 90 either way; very large X m near 1 and ep near 0; against scipy
 // between, also where the acentric integrand is a narrow peak (X 60, 400).
 TEST_F(MeritTest, QualityAgainstScipy) {
-  const double xs[] = {0, 0.01, 0.3, 1, 1.8749, 1.875, 3, 10, 60, 400};
+  const auto& xs = kQualityXs;
   for (int centric = 0; centric < 2; centric++) {
-    std::string args = "quality " + std::to_string(centric);
-    for (double x : xs) args += " " + std::to_string(x);
-    const std::vector<double> want = numbers(reference(args));
+    const std::vector<double> want = numbers(reference(qualityArgs(centric)));
     ASSERT_EQ(want.size(), 2 * (sizeof xs / sizeof xs[0]));
     for (size_t i = 0; i < sizeof xs / sizeof xs[0]; i++) {
       double m = -1, ep = -1;

@@ -13,6 +13,9 @@ and gemmi (epsilon and centric reflections from gemmi's operators):
       prints I1/I0, I0 (times exp(-|x|) from 3.75 on) and ln I0 of each x
   meritref.py quality <centric> <X> ...
       prints m and ep of each X
+  meritref.py batch <file>
+      runs each line of the file as the arguments of one of the above, the
+      answers of each after a line "@@"
 """
 import math
 import sys
@@ -156,25 +159,32 @@ def estimate(path, zones, group):
         print("%.10g %.10g %.10g" % (m[i], d[i], ep[i]))
 
 
-def main():
-    mode = sys.argv[1]
+def run(argv):
+    mode = argv[1]
     if mode == "gen":
-        fraction = float(sys.argv[6]) if len(sys.argv) > 6 else 0.3
-        generate(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), float(sys.argv[5]), fraction)
+        fraction = float(argv[6]) if len(argv) > 6 else 0.3
+        generate(argv[2], int(argv[3]), int(argv[4]), float(argv[5]), fraction)
     elif mode == "ref":
-        estimate(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+        estimate(argv[2], int(argv[3]), int(argv[4]))
     elif mode == "bessel":
-        for v in map(float, sys.argv[2:]):
+        for v in map(float, argv[2:]):
             a = abs(v)
             i0 = special.i0e(a) if a >= 3.75 else special.i0(a)
             print("%.12g %.12g %.12g" % (math.copysign(special.i1e(a) / special.i0e(a), v), i0,
                                          math.log(special.i0e(a)) + a))
     elif mode == "quality":
-        centric = sys.argv[2] == "1"
-        for v in map(float, sys.argv[3:]):
+        centric = argv[2] == "1"
+        for v in map(float, argv[3:]):
             m, ep = quality(np.array(centric), np.array(v))
             print("%.12g %.12g" % (m, ep))
+    elif mode == "batch":
+        # One start of the interpreter (and of scipy and gemmi) for many cases.
+        with open(argv[2]) as f:
+            lines = [line.split() for line in f if line.strip()]
+        for args in lines:
+            print("@@")
+            run([argv[0]] + args)
 
 
 if __name__ == "__main__":
-    main()
+    run(sys.argv)

@@ -5,12 +5,15 @@
 // dropped k = NY/2 plane, the refusals and the map's own axis order.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cmath>
 #include <complex>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "engine/objects/model/objtree.h"
 #include "engine/shell/interp/cmwords.h"  // KF_simple
 #include "tests/engine/testscript.h"
+#include "tests/removetree.h"
 
 namespace sfp19_test {
 
@@ -27,49 +31,126 @@ namespace sfp19_test {
 // exp(+2 pi i h.x) of the octant. "s": a random octant, the forced zeros
 // cleared, the eight octants by the relations and the quarter of
 // c * sum F exp(-2 pi i h.x).
+// "batch <file>" runs each line of the file as the arguments of one call.
 const char* kReference = R"(
 import sys, numpy as np
-mode, nx, ny, nz, mh, mk, ml, seed = sys.argv[1], *map(int, sys.argv[2:9])
-v, out = float(sys.argv[9]), sys.argv[10]
-c = nz // 4 + 1
-rng = np.random.default_rng(seed)
-x, y, z = np.meshgrid(np.arange(nx), np.arange(ny), np.arange(nz), indexing='ij')
-if mode == 'a':
-    f = rng.standard_normal((nx, ny, nz))
-    rho = (f + f[(nx // 2 - x) % nx, (-y) % ny, (nz // 2 + z) % nz]
-           + f[(-x) % nx, (ny // 2 + y) % ny, (nz // 2 - z) % nz]
-           + f[(nx // 2 + x) % nx, (ny // 2 - y) % ny, (-z) % nz])
-    F = v / (nx * ny * nz) * np.conj(np.fft.fftn(rho))
-    q = rho.transpose(1, 0, 2)[:, :, :c].astype(np.float32)
-    o = F.transpose(1, 0, 2)[:mk + 1, :mh + 1, :ml + 1].astype(np.complex64)
-    with open(out, 'wb') as w:
-        w.write(q.tobytes()); w.write(o.tobytes())
+def one(argv):
+    mode, nx, ny, nz, mh, mk, ml, seed = argv[0], *map(int, argv[1:8])
+    v, out = float(argv[8]), argv[9]
+    c = nz // 4 + 1
+    rng = np.random.default_rng(seed)
+    x, y, z = np.meshgrid(np.arange(nx), np.arange(ny), np.arange(nz), indexing='ij')
+    if mode == 'a':
+        f = rng.standard_normal((nx, ny, nz))
+        rho = (f + f[(nx // 2 - x) % nx, (-y) % ny, (nz // 2 + z) % nz]
+               + f[(-x) % nx, (ny // 2 + y) % ny, (nz // 2 - z) % nz]
+               + f[(nx // 2 + x) % nx, (ny // 2 - y) % ny, (-z) % nz])
+        F = v / (nx * ny * nz) * np.conj(np.fft.fftn(rho))
+        q = rho.transpose(1, 0, 2)[:, :, :c].astype(np.float32)
+        o = F.transpose(1, 0, 2)[:mk + 1, :mh + 1, :ml + 1].astype(np.complex64)
+        with open(out, 'wb') as w:
+            w.write(q.tobytes()); w.write(o.tobytes())
+    else:
+        o = (rng.standard_normal((mk + 1, mh + 1, ml + 1)) + 1j * rng.standard_normal((mk + 1, mh + 1, ml + 1)))
+        o = o.astype(np.complex64)
+        g = o.astype(np.complex128)
+        k, h, l = np.meshgrid(np.arange(mk + 1), np.arange(mh + 1), np.arange(ml + 1), indexing='ij')
+        g[l == 0] = np.where(h[l == 0] % 2 == 0, g[l == 0].real, 1j * g[l == 0].imag)
+        g[k == 0] = np.where(l[k == 0] % 2 == 0, g[k == 0].real, 1j * g[k == 0].imag)
+        g[h == 0] = np.where(k[h == 0] % 2 == 0, g[h == 0].real, 1j * g[h == 0].imag)
+        full = np.zeros((nx, ny, nz), complex)
+        for sh in (1, -1):
+            for sk in (1, -1):
+                for sl in (1, -1):
+                    t = g.copy()
+                    if sh < 0: t = (-1.0) ** (h + k) * np.conj(t)
+                    if sk < 0: t = (-1.0) ** (k + l) * np.conj(t)
+                    if sl < 0: t = (-1.0) ** (h + l) * np.conj(t)
+                    full[(sh * h) % nx, (sk * k) % ny, (sl * l) % nz] = t
+        rho = (v * np.fft.fftn(full)).real
+        q = rho.transpose(1, 0, 2)[:, :, :c].astype(np.float32)
+        with open(out, 'wb') as w:
+            w.write(o.tobytes()); w.write(q.tobytes())
+if sys.argv[1] == 'batch':
+    for line in open(sys.argv[2]):
+        if line.strip():
+            one(line.split())
 else:
-    o = (rng.standard_normal((mk + 1, mh + 1, ml + 1)) + 1j * rng.standard_normal((mk + 1, mh + 1, ml + 1)))
-    o = o.astype(np.complex64)
-    g = o.astype(np.complex128)
-    k, h, l = np.meshgrid(np.arange(mk + 1), np.arange(mh + 1), np.arange(ml + 1), indexing='ij')
-    g[l == 0] = np.where(h[l == 0] % 2 == 0, g[l == 0].real, 1j * g[l == 0].imag)
-    g[k == 0] = np.where(l[k == 0] % 2 == 0, g[k == 0].real, 1j * g[k == 0].imag)
-    g[h == 0] = np.where(k[h == 0] % 2 == 0, g[h == 0].real, 1j * g[h == 0].imag)
-    full = np.zeros((nx, ny, nz), complex)
-    for sh in (1, -1):
-        for sk in (1, -1):
-            for sl in (1, -1):
-                t = g.copy()
-                if sh < 0: t = (-1.0) ** (h + k) * np.conj(t)
-                if sk < 0: t = (-1.0) ** (k + l) * np.conj(t)
-                if sl < 0: t = (-1.0) ** (h + l) * np.conj(t)
-                full[(sh * h) % nx, (sk * k) % ny, (sl * l) % nz] = t
-    rho = (v * np.fft.fftn(full)).real
-    q = rho.transpose(1, 0, 2)[:, :, :c].astype(np.float32)
-    with open(out, 'wb') as w:
-        w.write(o.tobytes()); w.write(q.tobytes())
+    one(sys.argv[1:])
 )";
 
 struct Box {
   int nx, ny, nz, mh, mk, ml;
 };
+
+// The reference's arguments before the output file.
+std::string referenceArgs(char mode, const Box& b, int seed, double v) {
+  char args[256];
+  std::snprintf(args, sizeof args, "%c %d %d %d %d %d %d %d %.9g", mode, b.nx, b.ny, b.nz, b.mh, b.mk, b.ml, seed, v);
+  return args;
+}
+
+const Box kBoxes[] = {
+    {12, 8, 16, 4, 3, 5},    // the non-cubic grid
+    {12, 8, 16, 1, 3, 7},    // maxh 1: the factor i of h = 1 alone
+    {20, 20, 20, 9, 9, 9},   // the grid limits
+    {10, 14, 24, 3, 6, 11},  // odd halves along x and y
+    {6, 4, 8, 0, 0, 0},      // F(000) only
+};
+const char* const kOrders[] = {"yxz", "zyx", "xzy"};
+
+// The answers the tests ask of the reference, from one start of the
+// interpreter for the whole program, each in a file of a folder of its own
+// (the quarter maps' cell {10 12 14} has the volume 1680). A test whose
+// arguments are not here, or any test after a failed batch, runs the
+// reference itself.
+class Shared {
+public:
+  Shared() {
+    std::vector<std::string> lines;
+    const float volume = 10.f * 12.f * 14.f;
+    for (const Box& b : kBoxes) {
+      lines.push_back(referenceArgs('a', b, 7, volume));
+      lines.push_back(referenceArgs('s', b, 11, 1.0));
+      lines.push_back(referenceArgs('s', b, 11, 1.0 / volume));
+    }
+    lines.push_back(referenceArgs('s', Box{12, 8, 16, 4, 3, 5}, 3, 1.0));  // the round trip
+    lines.push_back(referenceArgs('s', Box{12, 8, 16, 4, 3, 5}, 5, 1.0));  // below the Nyquist plane
+    lines.push_back(referenceArgs('a', Box{12, 8, 16, 5, 3, 7}, 9, volume));  // the corrected limits
+    char pattern[] = "/tmp/sfref_XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    dir = pattern;
+    const std::string script = dir + "/sfref.py", list = dir + "/batch.txt";
+    std::ofstream(script) << kReference;
+    std::map<std::string, std::string> files;
+    {
+      std::ofstream out(list);
+      for (const std::string& l : lines) {
+        const std::string file = dir + "/" + std::to_string(files.size()) + ".bin";
+        files[l] = file;
+        out << l << " " << file << "\n";
+      }
+    }
+    if (std::system(("/usr/bin/python3 " + script + " batch " + list).c_str()) == 0) answers = files;
+  }
+  ~Shared() {
+    if (!dir.empty()) testfiles::removeTree(dir);
+  }
+  // The file of the answer to the arguments, or "".
+  std::string answer(const std::string& args) const {
+    auto it = answers.find(args);
+    return it == answers.end() ? std::string() : it->second;
+  }
+
+private:
+  std::string dir;
+  std::map<std::string, std::string> answers;
+};
+
+const Shared& shared() {
+  static const Shared s;
+  return s;
+}
 
 class P212121Test : public testscript::ScriptTest {
 protected:
@@ -110,16 +191,19 @@ protected:
     const long long nc = word(m, 0), nr = word(m, 1);
     return p[word(m, 16) - 1] + nc * (p[word(m, 17) - 1] + nr * p[word(m, 18) - 1]);
   }
-  // Runs the reference; the first part (quarter or octant) into first,
-  // the second into second.
+  // Runs the reference (or takes its answer to the same arguments from the
+  // program's batch); the first part (quarter or octant) into first, the
+  // second into second.
   void reference(char mode, const Box& b, int seed, double v, std::vector<float>& first, std::vector<float>& second) {
-    const std::string script = home + "/sfref.py", out = home + "/sfref.bin";
-    std::ofstream(script) << kReference;
-    char args[256];
-    std::snprintf(args, sizeof args, " %c %d %d %d %d %d %d %d %.9g ", mode, b.nx, b.ny, b.nz, b.mh, b.mk, b.ml, seed,
-                  v);
-    ASSERT_EQ(std::system(("/usr/bin/python3 " + script + args + out).c_str()), 0)
-        << "the reference needs numpy in /usr/bin/python3";
+    const std::string args = referenceArgs(mode, b, seed, v);
+    std::string out = shared().answer(args);
+    if (out.empty()) {
+      const std::string script = home + "/sfref.py";
+      out = home + "/sfref.bin";
+      std::ofstream(script) << kReference;
+      ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + args + " " + out).c_str()), 0)
+          << "the reference needs numpy in /usr/bin/python3";
+    }
     const long long q = static_cast<long long>(b.nx) * b.ny * (b.nz / 4 + 1);
     const long long o = 2LL * (b.mk + 1) * (b.mh + 1) * (b.ml + 1);
     std::ifstream in(out, std::ios::binary);
@@ -151,15 +235,6 @@ protected:
   }
   std::string said;
 };
-
-const Box kBoxes[] = {
-    {12, 8, 16, 4, 3, 5},    // the non-cubic grid
-    {12, 8, 16, 1, 3, 7},    // maxh 1: the factor i of h = 1 alone
-    {20, 20, 20, 9, 9, 9},   // the grid limits
-    {10, 14, 24, 3, 6, 11},  // odd halves along x and y
-    {6, 4, 8, 0, 0, 0},      // F(000) only
-};
-const char* const kOrders[] = {"yxz", "zyx", "xzy"};
 
 // The analysis of the quarter equals the whole-cell transform of the
 // expanded density in the octant, in every stored order.
