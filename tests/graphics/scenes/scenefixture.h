@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/scenes/daemodel.h"
@@ -50,17 +51,30 @@ protected:
     }
     return q + "'";
   }
-  std::string zip(const std::string& file, const std::vector<Member>& members) {
-    std::string script = "import zipfile\nz = zipfile.ZipFile(" + py(home + "/" + file) + ", 'w')\n";
+  // The lines of zip.py that write the archive home/file.
+  std::string zipScript(const std::string& file, const std::vector<Member>& members) {
+    std::string script = "z = zipfile.ZipFile(" + py(home + "/" + file) + ", 'w')\n";
     for (const Member& m : members) {
       const std::string method = m.deflated ? "zipfile.ZIP_DEFLATED" : "zipfile.ZIP_STORED";
       const std::string data = m.fromFile ? "open(" + py(m.text) + ", 'rb').read()" : py(m.text) + ".encode('latin-1')";
       script += "z.writestr(" + py(m.name) + ", " + data + ", " + method + ")\n";
     }
-    script += "z.close()\n";
+    return script + "z.close()\n";
+  }
+  std::string zip(const std::string& file, const std::vector<Member>& members) {
+    return zipAll({{file, members}}).front();
+  }
+  // Several archives (file and members) written in one start; their paths.
+  std::vector<std::string> zipAll(const std::vector<std::pair<std::string, std::vector<Member>>>& archives) {
+    std::string script = "import zipfile\n";
+    std::vector<std::string> paths;
+    for (const auto& a : archives) {
+      script += zipScript(a.first, a.second);
+      paths.push_back(home + "/" + a.first);
+    }
     testshell::writeFile(home + "/zip.py", script);
     EXPECT_EQ(std::system(("/usr/bin/python3 " + home + "/zip.py").c_str()), 0);
-    return home + "/" + file;
+    return paths;
   }
   // Runs the COLLADA listener over the text; what it printed and
   // reported in said, the traversal's answer returned.

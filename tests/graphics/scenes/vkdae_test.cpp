@@ -56,21 +56,26 @@ struct Peer {
   float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
 };
 
-Peer peer(const std::string& path) {
-  Peer p;
-  const std::string command =
-      "/usr/bin/python3 " + testsource::sourceDir() + "/tools/scenes/collada_counts.py '" + path + "' 2>&1";
+// The peer's answers for several documents in one start: one line per
+// file, in order (its warnings go to the standard error).
+std::vector<Peer> peers(const std::vector<std::string>& paths) {
+  std::vector<Peer> answers(paths.size());
+  std::string command = "/usr/bin/python3 " + testsource::sourceDir() + "/tools/scenes/collada_counts.py";
+  for (const std::string& path : paths) command += " '" + path + "'";
   FILE* f = popen(command.c_str(), "r");
-  if (!f) return p;
+  if (!f) return answers;
   char line[4096] = {0};
-  std::string text;
-  while (std::fgets(line, sizeof line, f)) text += line;
+  for (size_t i = 0; i < answers.size() && std::fgets(line, sizeof line, f); i++) {
+    Peer& p = answers[i];
+    std::istringstream in(line);
+    std::string name;
+    in >> name >> p.points >> p.triangles >> p.lo[0] >> p.lo[1] >> p.lo[2] >> p.hi[0] >> p.hi[1] >> p.hi[2];
+    if (!in) p.points = -1;
+  }
+  while (std::fgets(line, sizeof line, f)) {
+  }
   pclose(f);
-  std::istringstream in(text);
-  std::string name;
-  in >> name >> p.points >> p.triangles >> p.lo[0] >> p.lo[1] >> p.lo[2] >> p.hi[0] >> p.hi[1] >> p.hi[2];
-  if (!in) p.points = -1;
-  return p;
+  return answers;
 }
 
 TEST_F(VkDaeTest, CorpusAgainstThePeer) {
@@ -84,9 +89,13 @@ TEST_F(VkDaeTest, CorpusAgainstThePeer) {
       // An instance_node; the reader goes by the exact extension.
       {std::string(kAssimp) + "teapot_instancenodes.DAE", "teapot.dae", "assimp-testmodels", nullptr},
   };
-  for (const Case& c : cases) {
-    const std::string path = copy(c.from, c.name, c.package);
-    const Peer p = peer(path);
+  std::vector<std::string> paths;  // read by the peer in one start
+  for (const Case& c : cases) paths.push_back(copy(c.from, c.name, c.package));
+  const std::vector<Peer> answers = peers(paths);
+  for (size_t i = 0; i < paths.size(); i++) {
+    const Case& c = cases[i];
+    const std::string& path = paths[i];
+    const Peer& p = answers[i];
     ASSERT_GE(p.points, 0) << c.name << ": the peer needs python3-collada";
     const S_VAGROB* g = readGrob(path);
     ASSERT_NE(g, nullptr) << c.name << reported;
@@ -319,10 +328,15 @@ TEST_F(VkDaeTest, PackagePlacements) {
            model(10.001, "<Scale><x>2</x><y>abc</y><z>2</z></Scale>", kLink),
        96, 111.22243f, 2, 1},
   };
-  for (const Case& c : cases) {
-    const std::string path = zip("p.kmz", {{"doc.kml", "<kml><Document>" + c.kml + "</Document></kml>", true},
-                                           {"models/unit_cone_red.dae", cone, true}});
-    const S_VAGROB* g = readGrob(path);
+  std::vector<std::pair<std::string, std::vector<Member>>> archives;  // written in one start
+  for (const Case& c : cases)
+    archives.push_back({"p" + std::to_string(archives.size()) + ".kmz",
+                        {{"doc.kml", "<kml><Document>" + c.kml + "</Document></kml>", true},
+                         {"models/unit_cone_red.dae", cone, true}}});
+  const std::vector<std::string> paths = zipAll(archives);
+  for (size_t i = 0; i < paths.size(); i++) {
+    const Case& c = cases[i];
+    const S_VAGROB* g = readGrob(paths[i]);
     ASSERT_NE(g, nullptr) << c.kml << reported;
     ASSERT_EQ(g->npoints, c.points) << c.kml;
     EXPECT_EQ(g->ntr, c.points / 3);
@@ -379,11 +393,17 @@ TEST_F(VkDaeTest, PackageFailuresAndTextures) {
       {"b.png", {{"models/b.png", png, true, true}}, true},
       {"grey8.png", {}, false},
   };
+  std::vector<std::pair<std::string, std::vector<Member>>> archives;  // written in one start
   for (const Case& c : cases) {
     std::vector<Member> members = {{"doc.kml", "<kml>" + model(1, "", "<Link><href>models/q.dae</href></Link>") + "</kml>"},
                                    {"models/q.dae", textured(c.texture)}};
     members.insert(members.end(), c.members.begin(), c.members.end());
-    const S_VAGROB* g = readGrob(zip("t.kmz", members));
+    archives.push_back({"t" + std::to_string(archives.size()) + ".kmz", members});
+  }
+  const std::vector<std::string> paths = zipAll(archives);
+  for (size_t i = 0; i < paths.size(); i++) {
+    const Case& c = cases[i];
+    const S_VAGROB* g = readGrob(paths[i]);
     ASSERT_NE(g, nullptr) << c.texture << reported;
     const GrobMaterial* t = material(g, "textured");
     ASSERT_NE(t, nullptr);

@@ -285,20 +285,25 @@ struct Peer {
   int points = -1, vertices = -1;
 };
 
-Peer peer(const std::string& path) {
-  Peer p;
-  const std::string command =
-      "/usr/bin/python3 " + testsource::sourceDir() + "/tools/scenes/kml_counts.py '" + path + "' 2>&1";
+// The peer's answers for several documents in one start: one line per
+// file, in order (its warnings go to the standard error).
+std::vector<Peer> peers(const std::vector<std::string>& paths) {
+  std::vector<Peer> answers(paths.size());
+  std::string command = "/usr/bin/python3 " + testsource::sourceDir() + "/tools/scenes/kml_counts.py";
+  for (const std::string& path : paths) command += " '" + path + "'";
   FILE* f = popen(command.c_str(), "r");
-  if (!f) return p;
+  if (!f) return answers;
   char line[4096] = {0};
-  std::string text;
-  while (std::fgets(line, sizeof line, f)) text += line;
+  for (size_t i = 0; i < answers.size() && std::fgets(line, sizeof line, f); i++) {
+    Peer& p = answers[i];
+    std::istringstream in(line);
+    in >> p.points >> p.vertices;
+    if (!in) p.points = -1;
+  }
+  while (std::fgets(line, sizeof line, f)) {
+  }
   pclose(f);
-  std::istringstream in(text);
-  in >> p.points >> p.vertices;
-  if (!in) p.points = -1;
-  return p;
+  return answers;
 }
 
 TEST_F(VkKmlTest, CorpusAgainstThePeer) {
@@ -313,9 +318,14 @@ TEST_F(VkKmlTest, CorpusAgainstThePeer) {
       {std::string(kLibkml) + "time.kml", "libkml-dev", 361},
       {kArch, "python3-pykml", 11},
   };
-  for (const Case& c : cases) {
+  // The peer reads copies of all the documents in one start.
+  std::vector<std::string> copies;
+  for (const Case& c : cases) copies.push_back(copy(c.path, "peer" + std::to_string(copies.size()) + ".kml", c.package));
+  const std::vector<Peer> answers = peers(copies);
+  for (size_t i = 0; i < copies.size(); i++) {
+    const Case& c = cases[i];
     const std::string file = copy(c.path, "corpus.kml", c.package);
-    const Peer p = peer(file);
+    const Peer& p = answers[i];
     ASSERT_GE(p.points, 0) << c.path << ": the peer needs python3-lxml";
     S_VAGROB* g = readGrob(file);
     ASSERT_NE(g, nullptr) << c.path << reported;

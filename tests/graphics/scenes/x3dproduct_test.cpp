@@ -75,10 +75,14 @@ TEST_F(X3dProductTest, ManifestRootFile) {
       {"<Manifest><Rooted>a</Rooted></Manifest>", nullptr},
       {"<Manifest><Root>a.3dxml</Root>", nullptr},  // no closing Manifest
   };
-  for (const Case& c : cases) {
+  std::vector<std::pair<std::string, std::vector<Member>>> archives;  // written in one start
+  for (const Case& c : cases)
+    archives.push_back({"m" + std::to_string(archives.size()) + ".3dxml", {{"Manifest.xml", c.manifest}}});
+  const std::vector<std::string> paths = zipAll(archives);
+  for (size_t i = 0; i < paths.size(); i++) {
+    const Case& c = cases[i];
     x3dfixture::Import im;
-    zip("m.3dxml", {{"Manifest.xml", c.manifest}});
-    ASSERT_TRUE(im.expert.archive.open(KivString((home + "/m.3dxml").c_str())));
+    ASSERT_TRUE(im.expert.archive.open(KivString(paths[i].c_str())));
     const KivString root = im.expert.archive.rootFileName();
     if (c.root) {
       EXPECT_EQ(str(root), c.root) << c.manifest;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/engine/testshell.h"
 
@@ -23,6 +24,25 @@ if im.mode == 'P':
     im = im.convert('RGBA' if 'transparency' in im.info else 'RGB')
 print('%s %dx%d' % (im.mode, im.width, im.height))
 print(im.tobytes().hex())
+)";
+
+// The same reader over several files in one start: "== i" before the
+// answer for argument i, and a file Pillow cannot read leaves its answer
+// empty (the error goes to the standard error under its name).
+const char kBatchReader[] = R"(import sys
+from PIL import Image
+for i, name in enumerate(sys.argv[1:]):
+    print('== %d' % i)
+    try:
+        im = Image.open(name)
+        im.load()
+        if im.mode == 'P':
+            im = im.convert('RGBA' if 'transparency' in im.info else 'RGB')
+        out = '%s %dx%d\n%s\n' % (im.mode, im.width, im.height, im.tobytes().hex())
+    except Exception as e:
+        sys.stderr.write('%s: %r\n' % (name, e))
+        continue
+    sys.stdout.write(out)
 )";
 
 // Bytes as lower-case hex, the form the reader prints.
@@ -47,6 +67,34 @@ inline std::string read(const std::string& folder, const std::string& file) {
   else if (got.empty())
     ADD_FAILURE() << "Pillow read nothing from " << file << ": " << errors;
   return got;
+}
+
+// What Pillow reads from each of files, in one start: answer i is what
+// read() gives for files[i].
+inline std::vector<std::string> readAll(const std::string& folder, const std::vector<std::string>& files) {
+  testshell::writeFile(folder + "/pillowreadall.py", kBatchReader);
+  std::string command = "/usr/bin/python3 pillowreadall.py";
+  for (const std::string& f : files) command += " '" + f + "'";
+  std::string errors;
+  const std::string got = testshell::runIn(folder, command, &errors);
+  std::vector<std::string> answers(files.size());
+  if (errors.find("No module named 'PIL'") != std::string::npos) {
+    ADD_FAILURE() << "Pillow is missing: scripts/setup installs it with python3-pil";
+    return answers;
+  }
+  size_t at = 0;
+  long current = -1;
+  while (at < got.size()) {
+    size_t end = got.find('\n', at);
+    if (end == std::string::npos) end = got.size() - 1;
+    const std::string line = got.substr(at, end + 1 - at);
+    if (line.rfind("== ", 0) == 0) current = std::stol(line.substr(3));
+    else if (current >= 0 && static_cast<size_t>(current) < answers.size()) answers[current] += line;
+    at = end + 1;
+  }
+  for (size_t i = 0; i < files.size(); i++)
+    if (answers[i].empty()) ADD_FAILURE() << "Pillow read nothing from " << files[i] << ": " << errors;
+  return answers;
 }
 
 // The reader's answer for a picture of the mode, size and pixels given.

@@ -66,6 +66,38 @@ protected:
         home, "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage '" + path + "' </dev/null; echo rc=$?", &errors);
     return output == "rc=0\n" ? errors : output + errors;
   }
+  // render() for several pages in one start: each page its own saved and
+  // restored job, "=== i" printed before it; a page's answer is all
+  // ghostscript wrote during it, and the exit status when not 0 (a page
+  // after one that stopped ghostscript answers "not run").
+  std::vector<std::string> renderAll(const std::vector<std::string>& paths) {
+    std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage";
+    for (size_t i = 0; i < paths.size(); i++)
+      command += " -c '(=== " + std::to_string(i) + ") = flush userdict /vkbjob save put' -f '" + paths[i] +
+                 "' -c 'clear cleardictstack vkbjob restore'";
+    std::string errors;
+    const std::string text = testshell::runIn(home, command + " </dev/null 2>&1; echo rc=$?", &errors);
+    std::vector<std::string> answers(paths.size(), "not run");
+    long current = -1;
+    std::string rc;
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size() - 1;
+      const std::string line = text.substr(at, end + 1 - at);
+      if (line.rfind("=== ", 0) == 0) {
+        current = std::stol(line.substr(4));
+        if (current >= 0 && static_cast<size_t>(current) < answers.size()) answers[current] = "";
+      } else if (line.rfind("rc=", 0) == 0 && end + 1 >= text.size()) {
+        rc = line;
+      } else if (current >= 0 && static_cast<size_t>(current) < answers.size()) {
+        answers[current] += line;
+      }
+      at = end + 1;
+    }
+    for (std::string& a : answers)
+      if (rc != "rc=0\n") a += rc + errors;
+    return answers;
+  }
 };
 
 TEST_F(PlotCmdTest, DefaultPlotOnLetterPaper) {
@@ -196,7 +228,8 @@ TEST_F(PlotCmdTest, WarningsOfTheCommand) {
     run(c.script);
     EXPECT_NE(reported.find(c.warning), std::string::npos) << c.script << reported;
   }
-  for (const char* f : {"w1", "w2", "w3", "w4"}) EXPECT_EQ(render(home + "/" + f + ".eps"), "") << f;
+  const std::vector<std::string> w = renderAll({home + "/w1.eps", home + "/w2.eps", home + "/w3.eps", home + "/w4.eps"});
+  for (size_t i = 0; i < w.size(); i++) EXPECT_EQ(w[i], "") << "w" << i + 1;
   // Without l_warn they are quiet.
   setLogical("l_warn", 0);
   run("plot R_x R_y {0.0, 2.0, 1.0, 1.0} \"w5\"\n");
@@ -229,7 +262,9 @@ TEST_F(PlotCmdTest, DataArguments) {
     EXPECT_EQ(p.y[0], c.y0) << c.script;
     EXPECT_EQ(p.y[p.npt - 1], c.ylast) << c.script;
   }
-  for (const char* f : {"d1", "d2", "d3", "d4", "d5"}) EXPECT_EQ(render(home + "/" + f + ".eps"), "") << f;
+  const std::vector<std::string> d =
+      renderAll({home + "/d1.eps", home + "/d2.eps", home + "/d3.eps", home + "/d4.eps", home + "/d5.eps"});
+  for (size_t i = 0; i < d.size(); i++) EXPECT_EQ(d[i], "") << "d" << i + 1;
   // X of 8 values, Y of 20 and a ruler array of 20: the 8 values were the
   // rulers.
   run("R_t = {0.0, 20.0, 5.0, 1.0, 0.0, 30.0, 10.0, 10.0}\nR_20 = {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, "

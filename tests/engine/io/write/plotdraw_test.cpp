@@ -707,6 +707,8 @@ TEST_F(PlotDrawOnPageTest, DrawingsRenderInsideThePage) {
       {"bars above ymx", "BAR", {1, 5, 2, 8, 3, 9, 4, 1, 6, 2, 3, 0}, nullptr, 1, 0},
       {"label directives and a regression", "line", {1, 3, 2, 5, 4, 6}, pointLabels, 1, 1},
   };
+  std::vector<std::string> pages, whats;  // rendered in one start
+  std::vector<std::vector<double>> boxes;
   for (const Case& t : cases) {
     y = t.ys;
     S_PLOT_STATE& p = plotState;
@@ -721,9 +723,11 @@ TEST_F(PlotDrawOnPageTest, DrawingsRenderInsideThePage) {
     p.vx_ll_regression = t.regression;
     p.A = 1, p.B = 0.5, p.S = 0.25, p.xmill = 0, p.xmxll = 3;
     setChoice("PLOT.seriesLabels", t.legendPlace);
-    const std::string eps = page(drawAction);
-    expectRendersOnThePage(eps, t.what);
+    pages.push_back(page(drawAction));
+    boxes.push_back(std::vector<double>(sh->psBox, sh->psBox + 4));
+    whats.push_back(t.what);
   }
+  expectAllRenderOnThePage(pages, boxes, whats);
 }
 
 }  // namespace plotdraw_test

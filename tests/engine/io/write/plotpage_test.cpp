@@ -387,6 +387,8 @@ TEST_F(PlotPage, WholePagesRenderInsideTheirBoundingBox) {
          sh->psBox[0] = 306, sh->psBox[1] = 396;
        }},
   };
+  std::vector<std::string> pages, whats;  // rendered in one start
+  std::vector<std::vector<double>> boxes;
   for (const Case& c : cases) {
     letterDefaults();
     setChoice("PLOT.orientation", c.landscape ? 1 : 0);
@@ -395,8 +397,11 @@ TEST_F(PlotPage, WholePagesRenderInsideTheirBoundingBox) {
     std::string eps = page(markers, "Title (1)");
     EXPECT_EQ(eps.substr(0, 23), "%!PS-Adobe-3.0 EPSF-3.0") << c.what;
     EXPECT_EQ(eps.substr(eps.size() - 41), "stroke grestore\nshowpage\n%%Trailer\n%%EOF\n") << c.what;
-    expectRendersOnThePage(eps, c.what);
+    pages.push_back(eps);
+    boxes.push_back(std::vector<double>(sh->psBox, sh->psBox + 4));
+    whats.push_back(c.what);
   }
+  expectAllRenderOnThePage(pages, boxes, whats);
 }
 
 }  // namespace plotpage_test

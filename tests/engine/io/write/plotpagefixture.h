@@ -142,16 +142,69 @@ protected:
                            &r.box[2], &r.box[3]) == 4;
     return r;
   }
+  // render() for several pages in one start: each page runs as its own
+  // job (saved and restored around it, "=== i" printed before it), the
+  // exit status of the run goes to every page, and a page after one that
+  // stopped ghostscript has no output and status -1.
+  std::vector<Rendered> renderAll(const std::vector<std::string>& pages) {
+    std::vector<Rendered> all(pages.size());
+    std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox";
+    for (size_t i = 0; i < pages.size(); i++) {
+      const std::string path = home + "/render" + std::to_string(i) + ".eps";
+      testshell::writeFile(path, pages[i]);
+      command += " -c '(=== " + std::to_string(i) + ") = flush userdict /vkbjob save put' -f '" + path +
+                 "' -c 'clear cleardictstack vkbjob restore'";
+    }
+    command += " 2>&1";
+    FILE* f = popen(command.c_str(), "r");
+    if (!f) return all;
+    std::string text;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    const int status = pclose(f);
+    long current = -1;
+    std::vector<bool> ran(pages.size(), false);
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size() - 1;
+      const std::string line = text.substr(at, end + 1 - at);
+      if (line.rfind("=== ", 0) == 0) {
+        current = std::stol(line.substr(4));
+        if (current >= 0 && static_cast<size_t>(current) < ran.size()) ran[current] = true;
+      } else if (current >= 0 && static_cast<size_t>(current) < all.size()) {
+        all[current].output += line;
+      }
+      at = end + 1;
+    }
+    for (size_t i = 0; i < all.size(); i++) {
+      Rendered& r = all[i];
+      r.status = !ran[i] ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      const size_t box = r.output.find("%%HiResBoundingBox:");
+      r.hasBox = box != std::string::npos &&
+                 std::sscanf(r.output.c_str() + box, "%%%%HiResBoundingBox: %lf %lf %lf %lf", &r.box[0], &r.box[1],
+                             &r.box[2], &r.box[3]) == 4;
+    }
+    return all;
+  }
   // The page renders without an error and marks only its bounding box.
   void expectRendersOnThePage(const std::string& eps, const char* what) {
-    Rendered r = render(eps);
+    expectRendered(render(eps), sh->psBox, what);
+  }
+  // The same for several pages, rendered in one start; box i is the
+  // bounding box page i was written for.
+  void expectAllRenderOnThePage(const std::vector<std::string>& pages, const std::vector<std::vector<double>>& boxes,
+                                const std::vector<std::string>& whats) {
+    const std::vector<Rendered> all = renderAll(pages);
+    for (size_t i = 0; i < pages.size(); i++) expectRendered(all[i], boxes[i].data(), whats[i].c_str());
+  }
+  void expectRendered(const Rendered& r, const double* psBox, const char* what) {
     EXPECT_EQ(r.status, 0) << what << "\n" << r.output;
     EXPECT_EQ(r.output.find("Error"), std::string::npos) << what << "\n" << r.output;
     ASSERT_TRUE(r.hasBox) << what << "\n" << r.output;
-    EXPECT_GE(r.box[0], sh->psBox[0]) << what;
-    EXPECT_GE(r.box[1], sh->psBox[1]) << what;
-    EXPECT_LE(r.box[2], sh->psBox[2]) << what;
-    EXPECT_LE(r.box[3], sh->psBox[3]) << what;
+    EXPECT_GE(r.box[0], psBox[0]) << what;
+    EXPECT_GE(r.box[1], psBox[1]) << what;
+    EXPECT_LE(r.box[2], psBox[2]) << what;
+    EXPECT_LE(r.box[3], psBox[3]) << what;
     EXPECT_LT(r.box[0], r.box[2]) << what;
   }
 };

@@ -207,6 +207,37 @@ protected:
     if (pixels) *pixels = readFile(ppm);
     return text;
   }
+  // render() without pixels for several files in one start: each file
+  // its own saved and restored job, "=== i" printed before it; a file's
+  // answer is all ghostscript wrote during it, and the exit status when
+  // not 0 (a file after one that stopped ghostscript answers "not run").
+  std::vector<std::string> renderAll(const std::vector<std::string>& files) {
+    const std::string log = home + "/gs.log";
+    std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage";
+    for (size_t i = 0; i < files.size(); i++)
+      cmd += " -c '(=== " + std::to_string(i) + ") = flush userdict /vkbjob save put' -f '" + files[i] +
+             "' -c 'clear cleardictstack vkbjob restore'";
+    cmd += " >'" + log + "' 2>&1";
+    const int rc = std::system(cmd.c_str());
+    const std::string text = readFile(log);
+    std::vector<std::string> answers(files.size(), "not run");
+    long current = -1;
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size() - 1;
+      const std::string line = text.substr(at, end + 1 - at);
+      if (line.rfind("=== ", 0) == 0) {
+        current = std::stol(line.substr(4));
+        if (current >= 0 && static_cast<size_t>(current) < answers.size()) answers[current] = "";
+      } else if (current >= 0 && static_cast<size_t>(current) < answers.size()) {
+        answers[current] += line;
+      }
+      at = end + 1;
+    }
+    if (rc != 0)
+      for (std::string& a : answers) a += "\nexit " + std::to_string(rc);
+    return answers;
+  }
   std::string path;
   int result = -1;
   int background = 0;
@@ -415,6 +446,7 @@ TEST_F(VectorPsTest, BoundingBoxAndOrientation) {
       {"IMAGE.orientation = \"auto\"\n", 600, 400, "%%BoundingBox: 68 39 543 752", true},
       {"IMAGE.orientation = \"auto\"\n", 400, 600, "%%BoundingBox: 68 39 543 752", false},
   };
+  std::vector<std::string> files;  // rendered in one start
   for (const auto& c : cases) {
     Fb fb;
     fb.point(kRed);
@@ -422,8 +454,11 @@ TEST_F(VectorPsTest, BoundingBoxAndOrientation) {
     ASSERT_EQ(result, 1) << reported;
     EXPECT_NE(eps.find(std::string(c.box) + "\n"), std::string::npos) << c.settings << eps.substr(0, 200);
     EXPECT_EQ(eps.find("612 0 translate 90 rotate\n") != std::string::npos, c.landscape) << c.settings;
-    EXPECT_EQ(render(path), "") << c.settings;
+    files.push_back(home + "/v" + std::to_string(files.size()) + ".eps");
+    testshell::writeFile(files.back(), eps);
   }
+  const std::vector<std::string> rendered = renderAll(files);
+  for (size_t i = 0; i < files.size(); i++) EXPECT_EQ(rendered[i], "") << cases[i].settings;
 }
 
 TEST_F(VectorPsTest, ColourLinesOnlyWhereTheColourChanges) {

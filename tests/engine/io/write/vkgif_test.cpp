@@ -156,6 +156,7 @@ TEST_F(RgbTest, PillowReadsEveryKindOfFile) {
     const char* mode;
   } cases[] = {{1, 0, 0, 0, "RGB"}, {1, 0, 1, 0, "RGB"}, {0, 0, 1, 0, "RGB"}, {1, 1, 0, 0, "L"},
                {0, 1, 1, 0, "L"},   {1, 0, 1, 1, "RGBA"}, {1, 0, 0, 1, "RGBA"}};
+  std::vector<std::string> files, wanted, labels;  // read back by Pillow in one start
   for (const Case& c : cases) {
     setLogical("IMAGE.generateAlpha", static_cast<unsigned char>(c.alpha));
     Bytes want;
@@ -170,10 +171,15 @@ TEST_F(RgbTest, PillowReadsEveryKindOfFile) {
       want.insert(want.end(), {r, g, b});
       if (c.alpha) want.push_back(r == bg[0] && g == bg[1] && b == bg[2] ? 0 : 255);
     }
-    write(c.colour ? rgb.data() : indexed.data(), c.colour, w, h, c.grey, c.compress);
-    EXPECT_EQ(pillow::read(home, path), pillow::expected(c.mode, w, h, want.data(), want.size()))
-        << c.colour << c.grey << c.compress << c.alpha;
+    const std::string bytes = write(c.colour ? rgb.data() : indexed.data(), c.colour, w, h, c.grey, c.compress);
+    files.push_back(home + "/out" + std::to_string(files.size()) + ".rgb");
+    testshell::writeFile(files.back(), bytes);
+    wanted.push_back(pillow::expected(c.mode, w, h, want.data(), want.size()));
+    labels.push_back(std::to_string(c.colour) + std::to_string(c.grey) + std::to_string(c.compress) +
+                     std::to_string(c.alpha));
   }
+  const std::vector<std::string> read = pillow::readAll(home, files);
+  for (size_t i = 0; i < files.size(); i++) EXPECT_EQ(read[i], wanted[i]) << labels[i];
 }
 
 // The channel of file row y (bottom first) that a picture of colour rows

@@ -65,6 +65,20 @@ raw = zlib.decompress(idat)
 print('deflate %d filters %s' % (idat[1] >> 6, ''.join(sorted(set(str(raw[i]) for i in range(0, len(raw), row))))))
 )";
 
+// chunks.py over each file named: "=== i" before the lines for argument
+// i; a file it cannot list reports under its name on the standard error.
+const char kChunksAll[] = R"(import sys, runpy, traceback
+for i, name in enumerate(sys.argv[1:]):
+    print('=== %d' % i, flush=True)
+    sys.argv = ['chunks.py', name]
+    try:
+        runpy.run_path('chunks.py', run_name='__main__')
+    except Exception:
+        sys.stdout.flush()
+        sys.stderr.write(name + ': ' + traceback.format_exc())
+    sys.stdout.flush()
+)";
+
 class PngTest : public testscript::ScriptTest {
 protected:
   void SetUp() override {
@@ -89,6 +103,27 @@ protected:
     std::string got = testshell::runIn(home, "/usr/bin/python3 chunks.py '" + file + "'", &errors);
     EXPECT_EQ(errors, "") << file;
     return got;
+  }
+  // chunks() for each of files in one start: answer i for files[i].
+  std::vector<std::string> chunksAll(const std::vector<std::string>& files) {
+    testshell::writeFile(home + "/chunks.py", kChunks);
+    testshell::writeFile(home + "/chunksall.py", kChunksAll);
+    std::string command = "/usr/bin/python3 chunksall.py";
+    for (const std::string& f : files) command += " '" + f + "'";
+    std::string errors;
+    const std::string got = testshell::runIn(home, command, &errors);
+    EXPECT_EQ(errors, "") << command;
+    std::vector<std::string> answers(files.size());
+    long current = -1;
+    for (size_t at = 0; at < got.size();) {
+      size_t end = got.find('\n', at);
+      if (end == std::string::npos) end = got.size() - 1;
+      const std::string line = got.substr(at, end + 1 - at);
+      if (line.rfind("=== ", 0) == 0) current = std::stol(line.substr(4));
+      else if (current >= 0 && static_cast<size_t>(current) < answers.size()) answers[current] += line;
+      at = end + 1;
+    }
+    return answers;
   }
   std::string inHome(const std::string& name, const std::string& bytes) {
     std::string path = home + "/" + name;
@@ -354,6 +389,7 @@ TEST_F(PngTest, EncodesPixelsAsPillowReadsThem) {
     const char* mode;
   } cases[] = {{PixelFormatRGB, 0, "RGB"}, {PixelFormatRGB, 1, "RGB"}, {PixelFormatRGBA, 0, "RGBA"},
                {PixelFormatRGBA, 1, "RGBA"}};
+  std::vector<std::string> files, wanted, labels;  // read back by Pillow in one start
   for (const Case& c : cases) {
     const int n = c.format == PixelFormatRGB ? 3 : 4;
     Bytes pixels(static_cast<size_t>(w * h * n));
@@ -361,13 +397,15 @@ TEST_F(PngTest, EncodesPixelsAsPillowReadsThem) {
     const KivString png = getPngFromPixels(c.format, w, h, pixels.data(), c.flags);
     ASSERT_FALSE(png.isNull());
     const Bytes top = c.flags ? flipped(pixels, h) : pixels;
-    EXPECT_EQ(pillow::read(home, inHome("encoded.png", str(png))),
-              pillow::expected(c.mode, w, h, top.data(), top.size()))
-        << c.mode << c.flags;
+    files.push_back(inHome("encoded" + std::to_string(files.size()) + ".png", str(png)));
+    wanted.push_back(pillow::expected(c.mode, w, h, top.data(), top.size()));
+    labels.push_back(c.mode + std::to_string(c.flags));
     Bytes back(pixels.size());
     EXPECT_TRUE(getRgbFromPng(png, w, h, back.data(), c.flags, n == 4));
     EXPECT_EQ(back, pixels);
   }
+  const std::vector<std::string> read = pillow::readAll(home, files);
+  for (size_t i = 0; i < files.size(); i++) EXPECT_EQ(read[i], wanted[i]) << labels[i];
   unsigned char one[4] = {1, 2, 3, 4};
   EXPECT_TRUE(getPngFromPixels(static_cast<KivPixelFormat>(0), 1, 1, one, 0).isNull());
   EXPECT_TRUE(getPngFromPixels(static_cast<KivPixelFormat>(3), 1, 1, one, 0).isNull());
@@ -394,6 +432,7 @@ TEST_F(PngTest, WritesColourAndPaletteFiles) {
   };
   unsigned char bg[3];
   imageBackgroundRgb(bg);
+  std::vector<std::string> files, wanted;  // listed and read back in one start each
   for (const Case& c : cases) {
     setLogical("IMAGE.generateAlpha", c.alpha);
     Bytes pixels, want;
@@ -410,15 +449,21 @@ TEST_F(PngTest, WritesColourAndPaletteFiles) {
         want.insert(want.end(), shown ? shown : mapped, (shown ? shown : mapped) + 3);
         if (c.alpha && c.colour) want.push_back(clear ? 0 : 255);
       }
-    const std::string path = writePng("w.png", pixels.data(), c.colour, w, h, c.ncolours, c.compress, nullptr);
-    const std::string lines = chunks(path);
+    const std::string name = "w" + std::to_string(files.size()) + ".png";
+    files.push_back(writePng(name, pixels.data(), c.colour, w, h, c.ncolours, c.compress, nullptr));
+    const char* mode = c.alpha && c.colour ? "RGBA" : "RGB";
+    wanted.push_back(pillow::expected(mode, w, h, want.data(), want.size()));
+  }
+  const std::vector<std::string> listed = chunksAll(files), read = pillow::readAll(home, files);
+  for (size_t i = 0; i < files.size(); i++) {
+    const Case& c = cases[i];
+    const std::string& lines = listed[i];
     const std::string filters = c.compress ? "deflate 2 filters " : "deflate 0 filters 0\n";
     EXPECT_EQ(lines.substr(0, lines.find("deflate")),
               std::string(c.header) + "\n" + (c.colour ? "" : "PLTE\n") + "tEXt Software|" + sfwna + "\nIDAT\ntIME\nIEND\n")
         << c.header;
     EXPECT_EQ(lines.substr(lines.find("deflate"), filters.size()), filters) << c.header;
-    const char* mode = c.alpha && c.colour ? "RGBA" : "RGB";
-    EXPECT_EQ(pillow::read(home, path), pillow::expected(mode, w, h, want.data(), want.size())) << c.header;
+    EXPECT_EQ(read[i], wanted[i]) << c.header;
   }
   EXPECT_EQ(said(), "");
 }
@@ -472,10 +517,17 @@ TEST_F(PngTest, SplitsCommentsIntoTextChunks) {
       {"", ""},
   };
   unsigned char pixels[3] = {1, 2, 3};
+  std::vector<std::string> files;  // listed in one start
   for (const Case& c : cases) {
     long n = 0;
-    const std::string lines = chunks(writePng("c.png", pixels, 1, 1, 1, 0, 1, c.comment.c_str(), &n));
+    const std::string name = "c" + std::to_string(files.size()) + ".png";
+    files.push_back(writePng(name, pixels, 1, 1, 1, 0, 1, c.comment.c_str(), &n));
     EXPECT_GT(n, 0) << c.comment;
+  }
+  const std::vector<std::string> listed = chunksAll(files);
+  for (size_t i = 0; i < files.size(); i++) {
+    const Case& c = cases[i];
+    const std::string& lines = listed[i];
     std::string text;
     size_t at = lines.find("tIME\n");
     ASSERT_NE(at, std::string::npos) << lines;

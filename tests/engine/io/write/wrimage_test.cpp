@@ -59,6 +59,20 @@ for k, v in sorted(getattr(im, "text", {}).items()):
 print(im.tobytes().hex())
 )";
 
+// pil.py over each file named: "== i" before the lines for argument i; a
+// file Pillow cannot read reports under its name on the standard error.
+const char* kPillowAll = R"(import sys, runpy, traceback
+for i, name in enumerate(sys.argv[1:]):
+    print('== %d' % i, flush=True)
+    sys.argv = ['pil.py', name]
+    try:
+        runpy.run_path('pil.py', run_name='__main__')
+    except Exception:
+        sys.stdout.flush()
+        sys.stderr.write(name + ': ' + traceback.format_exc())
+    sys.stdout.flush()
+)";
+
 // The pattern as a file holds it: top row first (the capture's last row).
 std::string expectedPixels(int w, int h, bool colour) {
   std::string s;
@@ -134,14 +148,45 @@ protected:
       ADD_FAILURE() << "Pillow is missing: scripts/setup installs it with python3-pil";
       return p;
     }
-    std::getline(got, p.head);
-    std::string line;
-    while (std::getline(got, line)) {
-      if (line.rfind("palette ", 0) == 0 || line.rfind("text ", 0) == 0) p.lines.push_back(line);
-      else p.pixels = fromHex(line);
-    }
+    parse(got, &p);
     if (p.head.empty()) ADD_FAILURE() << "Pillow read nothing from " << file << ": " << errors;
     return p;
+  }
+  // pillow() for each of files in one start: picture i for files[i].
+  std::vector<Picture> pillowAll(const std::vector<std::string>& files) {
+    std::vector<Picture> pictures(files.size());
+    testshell::writeFile(home + "/pil.py", kPillow);
+    testshell::writeFile(home + "/pilall.py", kPillowAll);
+    std::string command = "/usr/bin/python3 pilall.py";
+    for (const std::string& f : files) command += " '" + f + "'";
+    std::string errors;
+    const std::string got = testshell::runIn(home, command, &errors);
+    if (errors.find("No module named 'PIL'") != std::string::npos) {
+      ADD_FAILURE() << "Pillow is missing: scripts/setup installs it with python3-pil";
+      return pictures;
+    }
+    std::vector<std::string> answers(files.size());
+    std::istringstream all(got);
+    long current = -1;
+    for (std::string line; std::getline(all, line);) {
+      if (line.rfind("== ", 0) == 0) current = std::stol(line.substr(3));
+      else if (current >= 0 && static_cast<size_t>(current) < answers.size()) answers[current] += line + "\n";
+    }
+    for (size_t i = 0; i < files.size(); i++) {
+      std::istringstream one(answers[i]);
+      parse(one, &pictures[i]);
+      if (pictures[i].head.empty()) ADD_FAILURE() << "Pillow read nothing from " << files[i] << ": " << errors;
+    }
+    return pictures;
+  }
+  // The reader's lines: the head, the palette and text lines, the pixels.
+  static void parse(std::istream& got, Picture* p) {
+    std::getline(got, p->head);
+    std::string line;
+    while (std::getline(got, line)) {
+      if (line.rfind("palette ", 0) == 0 || line.rfind("text ", 0) == 0) p->lines.push_back(line);
+      else p->pixels = fromHex(line);
+    }
   }
   static long fileSize(const std::string& path) {
     std::string b = testshell::readFile(path);
@@ -173,6 +218,7 @@ TEST_F(WrImageTest, FilesReadBackAsThePattern) {
       {cm_rgb, "g.rgb", {kw(cm_bw)}, 1, "SGI L 37 23", false, nullptr},
       {cm_rgb, "v.rgb", {kw(cm_bw)}, 0, "SGI L 37 23", false, nullptr},
   };
+  std::vector<std::string> files;  // read back by Pillow in one start
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     setLogical("IMAGE.compress", static_cast<unsigned char>(c.compress));
@@ -181,7 +227,14 @@ TEST_F(WrImageTest, FilesReadBackAsThePattern) {
     EXPECT_EQ(width, kW);
     EXPECT_EQ(height, kH);
     EXPECT_EQ(left, -1);  // bw taken off the command
-    Picture p = pillow(path);
+    files.push_back(path);
+  }
+  const std::vector<Picture> pictures = pillowAll(files);
+  for (size_t i = 0; i < files.size(); i++) {
+    const Case& c = cases[i];
+    const std::string& path = files[i];
+    const Picture& p = pictures[i];
+    SCOPED_TRACE(c.name);
     EXPECT_EQ(p.head, c.head);
     if (c.paletteLine) {
       EXPECT_NE(std::find(p.lines.begin(), p.lines.end(), c.paletteLine), p.lines.end());
