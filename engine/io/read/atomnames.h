@@ -29,6 +29,15 @@ S_ATCD_* pdb_atcd(const char* name);
 // out), the one sharing the longest beginning with name, the first in
 // table order on ties; null when the element has no such code.
 S_ATCD_* pdb_atcdElement(const char* name, int element);
+// Held by a reader for the length of one read, which leaves the atom-code
+// table as it is: the lookups above compare the table with the copy their
+// index was made of once in the scope, not at every call. Scopes nest.
+struct AtomCodeReadScope {
+  AtomCodeReadScope();
+  ~AtomCodeReadScope();
+  AtomCodeReadScope(const AtomCodeReadScope&) = delete;
+  AtomCodeReadScope& operator=(const AtomCodeReadScope&) = delete;
+};
 // 1-based position of name among the distinct atom-code names, or -1.
 int fnatcd(const char* name);
 // The atom code of a SYBYL type as the MOL2 reader prepares it; record 0
