@@ -120,6 +120,39 @@ TEST_F(AtomNamesTest, CodeLookupsByNameAndElement) {
   EXPECT_STREQ(nameOf(pdb_atcd("c1")), "c1u");  // the name rule alone
 }
 
+// The lookups keep an index of the table between calls: every kind of
+// edit in place between two calls is seen by the second, and so is an
+// edit made after a read's scope has ended.
+TEST_F(AtomNamesTest, LookupsSeeTheTableEditedBetweenCalls) {
+  setCodes({{"c", 1}, {"ca", 1}, {"n", 10}, {"h", 5}});
+  EXPECT_STREQ(nameOf(pdb_atcdElement("ca1", 6)), "ca");
+  EXPECT_STREQ(nameOf(pdb_atcd("ca1")), "ca");
+  EXPECT_STREQ(nameOf(isatcd("nz")), "n");
+  std::strcpy(sh->atomCodes[2].name, "cb");  // renamed
+  EXPECT_STREQ(nameOf(pdb_atcdElement("ca1", 6)), "c");
+  EXPECT_STREQ(nameOf(pdb_atcd("cb2")), "cb");
+  sh->atomCodes[2].vdwType2 = 4;  // now a united atom
+  EXPECT_STREQ(nameOf(pdb_atcdElement("cb2", 6)), "c");
+  EXPECT_STREQ(nameOf(pdb_atcd("cb2")), "cb");  // the name rule keeps it
+  sh->atomCodes[3].defined = 0;  // n left out
+  EXPECT_EQ(isatcd("nz"), nullptr);
+  EXPECT_STREQ(nameOf(pdb_atcd("nz")), "?");
+  std::strcpy(sh->atomCodes[5].name, "nz");  // a code past the end
+  sh->atomCodes[5].defined = 1;
+  EXPECT_EQ(isatcd("nz"), nullptr);
+  sh->natcd = 6;
+  EXPECT_STREQ(nameOf(isatcd("nz")), "nz");
+  EXPECT_STREQ(nameOf(pdb_atcdElement("nz", 7)), "nz");
+  {
+    AtomCodeReadScope read;
+    EXPECT_STREQ(nameOf(pdb_atcdElement("nz", 7)), "nz");
+  }
+  std::strcpy(sh->atomCodes[5].name, "no");
+  EXPECT_STREQ(nameOf(pdb_atcdElement("nz", 7)), "no");
+  EXPECT_EQ(isatcd("nz"), nullptr);
+  EXPECT_STREQ(nameOf(pdb_atcd("nz")), "no");
+}
+
 TEST_F(AtomNamesTest, SybylTypesToCodes) {
   setCodes({{"c", 1}, {"c2", 2}, {"car", 37}, {"o", 6}, {"oco", 32}, {"s", 15}, {"so2", 18},
             {"p", 25}, {"px", 26}, {"br", 13}, {"n", 8}, {"npl", 40}});
