@@ -158,9 +158,9 @@ bool elementCandidate(const char* name, const char* element) {
 // code order from code 1 on (code 0 takes part in the first list only), as
 // the scans of nextCode would meet them. It is made again whenever the
 // table differs from the copy it was made of, in any byte: a command that
-// edits or reloads the codes between two reads is seen by the next
-// lookup. Within a read (AtomCodeReadScope) the table stays as it is, and
-// the comparison is made once, when the read starts.
+// edits or reloads the codes between two reads is seen by the next read.
+// Within a read (AtomCodeReadScope) the table stays as it is, and the
+// comparison is made once, at the read's first lookup.
 struct CodeIndex {
   const S_ATCD_* table = nullptr;
   int count = -1;
@@ -200,13 +200,16 @@ void buildIndex(CodeIndex& x) {
   }
 }
 
-// The index of the current table (not empty: the callers check).
-const CodeIndex& codeIndex() {
+// The index of the current table (not empty: the callers check) within a
+// read's scope; null outside one, where the lookups scan the table (a
+// check of the whole table at every call would cost as much as the scan).
+const CodeIndex* codeIndex() {
+  if (trustDepth == 0) return nullptr;
   CodeIndex& x = theIndex();
-  if (trustDepth > 0 && trusted && x.table == sh->atomCodes && x.count == sh->natcd) return x;
+  if (trusted && x.table == sh->atomCodes && x.count == sh->natcd) return &x;
   if (!indexCurrent(x)) buildIndex(x);
-  if (trustDepth > 0) trusted = true;
-  return x;
+  trusted = true;
+  return &x;
 }
 
 }  // namespace
@@ -224,11 +227,16 @@ int inList(const char* list, const char* word) {
 
 S_ATCD_* isatcd(const char* name) {
   if (!name || tableEmpty()) return nullptr;
-  const CodeIndex& x = codeIndex();
-  for (int k : x.byFirst[static_cast<unsigned char>(name[0])]) {
-    S_ATCD_* c = &sh->atomCodes[k];
-    if (!c->name[1] || (name[0] && c->name[1] == name[1])) return c;
+  if (const CodeIndex* x = codeIndex()) {
+    for (int k : x->byFirst[static_cast<unsigned char>(name[0])]) {
+      S_ATCD_* c = &sh->atomCodes[k];
+      if (!c->name[1] || (name[0] && c->name[1] == name[1])) return c;
+    }
+    return nullptr;
   }
+  S_ATCD_* c = nullptr;
+  for (int k = 0; nextCode(&k, &c);)
+    if (c->name[0] == name[0] && (!c->name[1] || (name[0] && c->name[1] == name[1]))) return c;
   return nullptr;
 }
 
@@ -239,34 +247,48 @@ static int codePrefixLength(const char* name, const S_ATCD_* c) {
   return n;
 }
 
+// Whether c is a better match of name than the best so far (the first in
+// table order on ties).
+static bool longer(const char* name, S_ATCD_* c, S_ATCD_** best, int* bestLength) {
+  int n = codePrefixLength(name, c);
+  if (n <= *bestLength) return false;
+  *best = c;
+  *bestLength = n;
+  return true;
+}
+
 S_ATCD_* pdb_atcd(const char* name) {
   if (tableEmpty()) return nullptr;
   S_ATCD_* best = sh->atomCodes;
   if (!name || !name[0]) return best;
   int bestLength = 0;
-  for (int k : codeIndex().byFirst[static_cast<unsigned char>(name[0])]) {
-    S_ATCD_* c = &sh->atomCodes[k];
-    int n = codePrefixLength(name, c);
-    if (n > bestLength) {
-      best = c;
-      bestLength = n;
-    }
+  if (const CodeIndex* x = codeIndex()) {
+    for (int k : x->byFirst[static_cast<unsigned char>(name[0])]) longer(name, &sh->atomCodes[k], &best, &bestLength);
+    return best;
   }
+  S_ATCD_* c = nullptr;
+  for (int k = 0; nextCode(&k, &c);)
+    if (c->name[0] == name[0]) longer(name, c, &best, &bestLength);
   return best;
 }
 
 S_ATCD_* pdb_atcdElement(const char* name, int element) {
   if (tableEmpty() || !name || element < 1) return nullptr;
-  const CodeIndex& x = codeIndex();
-  if (static_cast<size_t>(element) >= x.byElement.size()) return nullptr;
   S_ATCD_* best = nullptr;
   int bestLength = -1;
-  for (int k : x.byElement[static_cast<size_t>(element)]) {
-    S_ATCD_* c = &sh->atomCodes[k];
-    int n = codePrefixLength(name, c);
-    if (n <= bestLength) continue;
-    best = c;
-    bestLength = n;
+  if (const CodeIndex* x = codeIndex()) {
+    if (static_cast<size_t>(element) >= x->byElement.size()) return nullptr;
+    for (int k : x->byElement[static_cast<size_t>(element)]) longer(name, &sh->atomCodes[k], &best, &bestLength);
+    return best;
+  }
+  S_ATCD_* c = nullptr;
+  for (int k = 1; nextCode(&k, &c);) {
+    // A united atom's radius holds its hydrogens: a record of one atom
+    // (with its hydrogens listed apart or missing) is not one. The element
+    // is looked up last, only for a code that would be the better match.
+    if (c->vdwType2 != c->vdwType) continue;
+    if (codePrefixLength(name, c) <= bestLength || fnMendel(c->name) != element) continue;
+    longer(name, c, &best, &bestLength);
   }
   return best;
 }

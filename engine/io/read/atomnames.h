@@ -30,8 +30,9 @@ S_ATCD_* pdb_atcd(const char* name);
 // table order on ties; null when the element has no such code.
 S_ATCD_* pdb_atcdElement(const char* name, int element);
 // Held by a reader for the length of one read, which leaves the atom-code
-// table as it is: the lookups above compare the table with the copy their
-// index was made of once in the scope, not at every call. Scopes nest.
+// table as it is: within the scope the lookups above use an index of the
+// table, checked against the table once (and made again when the table
+// changed since the last read); outside one they scan it. Scopes nest.
 struct AtomCodeReadScope {
   AtomCodeReadScope();
   ~AtomCodeReadScope();

@@ -120,37 +120,44 @@ TEST_F(AtomNamesTest, CodeLookupsByNameAndElement) {
   EXPECT_STREQ(nameOf(pdb_atcd("c1")), "c1u");  // the name rule alone
 }
 
-// The lookups keep an index of the table between calls: every kind of
-// edit in place between two calls is seen by the second, and so is an
-// edit made after a read's scope has ended.
-TEST_F(AtomNamesTest, LookupsSeeTheTableEditedBetweenCalls) {
+// Within a read the lookups go through an index of the table kept from
+// read to read: every kind of edit in place between two reads is seen by
+// the second, and the lookups outside a read give the same answers.
+TEST_F(AtomNamesTest, LookupsSeeTheTableEditedBetweenReads) {
   setCodes({{"c", 1}, {"ca", 1}, {"n", 10}, {"h", 5}});
-  EXPECT_STREQ(nameOf(pdb_atcdElement("ca1", 6)), "ca");
-  EXPECT_STREQ(nameOf(pdb_atcd("ca1")), "ca");
-  EXPECT_STREQ(nameOf(isatcd("nz")), "n");
+  struct Lookups {
+    std::string element, name, first;
+  };
+  auto lookups = [&](const char* name, int element) {
+    return Lookups{nameOf(pdb_atcdElement(name, element)), nameOf(pdb_atcd(name)), nameOf(isatcd(name))};
+  };
+  auto inRead = [&](const char* name, int element) {
+    AtomCodeReadScope read;
+    return lookups(name, element);
+  };
+  auto expect = [&](const char* name, int element, const char* byElement, const char* byName, const char* first) {
+    Lookups in = inRead(name, element), out = lookups(name, element);
+    EXPECT_EQ(in.element, byElement) << name;
+    EXPECT_EQ(in.name, byName) << name;
+    EXPECT_EQ(in.first, first) << name;
+    EXPECT_EQ(out.element + out.name + out.first, in.element + in.name + in.first) << name;
+  };
+  expect("ca1", 6, "ca", "ca", "c");
+  expect("nz", 7, "n", "n", "n");
   std::strcpy(sh->atomCodes[2].name, "cb");  // renamed
-  EXPECT_STREQ(nameOf(pdb_atcdElement("ca1", 6)), "c");
-  EXPECT_STREQ(nameOf(pdb_atcd("cb2")), "cb");
+  expect("ca1", 6, "c", "c", "c");
+  expect("cb2", 6, "cb", "cb", "c");
   sh->atomCodes[2].vdwType2 = 4;  // now a united atom
-  EXPECT_STREQ(nameOf(pdb_atcdElement("cb2", 6)), "c");
-  EXPECT_STREQ(nameOf(pdb_atcd("cb2")), "cb");  // the name rule keeps it
+  expect("cb2", 6, "c", "cb", "c");
   sh->atomCodes[3].defined = 0;  // n left out
-  EXPECT_EQ(isatcd("nz"), nullptr);
-  EXPECT_STREQ(nameOf(pdb_atcd("nz")), "?");
+  expect("nz", 7, "(null)", "?", "(null)");
   std::strcpy(sh->atomCodes[5].name, "nz");  // a code past the end
   sh->atomCodes[5].defined = 1;
-  EXPECT_EQ(isatcd("nz"), nullptr);
+  expect("nz", 7, "(null)", "?", "(null)");
   sh->natcd = 6;
-  EXPECT_STREQ(nameOf(isatcd("nz")), "nz");
-  EXPECT_STREQ(nameOf(pdb_atcdElement("nz", 7)), "nz");
-  {
-    AtomCodeReadScope read;
-    EXPECT_STREQ(nameOf(pdb_atcdElement("nz", 7)), "nz");
-  }
+  expect("nz", 7, "nz", "nz", "nz");
   std::strcpy(sh->atomCodes[5].name, "no");
-  EXPECT_STREQ(nameOf(pdb_atcdElement("nz", 7)), "no");
-  EXPECT_EQ(isatcd("nz"), nullptr);
-  EXPECT_STREQ(nameOf(pdb_atcd("nz")), "no");
+  expect("nz", 7, "no", "no", "(null)");
 }
 
 TEST_F(AtomNamesTest, SybylTypesToCodes) {
