@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <vector>
 
 #include "engine/forcefield/energy/atomcodes.h"
 #include "engine/forcefield/energy/elements.h"
@@ -152,6 +153,65 @@ bool elementCandidate(const char* name, const char* element) {
          (element && element[0] == ' ' && element[1] != second) || !strncmp(name, "co", 2);
 }
 
+// The defined codes by their name's first character, and the codes of one
+// atom (united atoms left out) by the element their name names, each in
+// code order from code 1 on (code 0 takes part in the first list only), as
+// the scans of nextCode would meet them. It is made again whenever the
+// table differs from the copy it was made of, in any byte: a command that
+// edits or reloads the codes between two reads is seen by the next read.
+// Within a read (AtomCodeReadScope) the table stays as it is, and the
+// comparison is made once, at the read's first lookup.
+struct CodeIndex {
+  const S_ATCD_* table = nullptr;
+  int count = -1;
+  std::vector<S_ATCD_> copy;
+  std::vector<int> byFirst[256];
+  std::vector<std::vector<int>> byElement;
+};
+
+CodeIndex& theIndex() {
+  static CodeIndex x;
+  return x;
+}
+
+int trustDepth = 0;
+bool trusted = false;  // checked in the current read scope
+
+bool indexCurrent(const CodeIndex& x) {
+  return x.table == sh->atomCodes && x.count == sh->natcd &&
+         !std::memcmp(x.copy.data(), sh->atomCodes, sizeof(S_ATCD_) * static_cast<size_t>(sh->natcd));
+}
+
+void buildIndex(CodeIndex& x) {
+  x.table = sh->atomCodes;
+  x.count = sh->natcd;
+  x.copy.assign(sh->atomCodes, sh->atomCodes + sh->natcd);
+  for (std::vector<int>& v : x.byFirst) v.clear();
+  x.byElement.clear();
+  S_ATCD_* c = nullptr;
+  for (int k = 0; nextCode(&k, &c);) {
+    int i = static_cast<int>(c - sh->atomCodes);
+    x.byFirst[static_cast<unsigned char>(c->name[0])].push_back(i);
+    if (i == 0 || c->vdwType2 != c->vdwType) continue;
+    int z = fnMendel(c->name);
+    if (z < 1) continue;
+    if (static_cast<size_t>(z) >= x.byElement.size()) x.byElement.resize(static_cast<size_t>(z) + 1);
+    x.byElement[static_cast<size_t>(z)].push_back(i);
+  }
+}
+
+// The index of the current table (not empty: the callers check) within a
+// read's scope; null outside one, where the lookups scan the table (a
+// check of the whole table at every call would cost as much as the scan).
+const CodeIndex* codeIndex() {
+  if (trustDepth == 0) return nullptr;
+  CodeIndex& x = theIndex();
+  if (trusted && x.table == sh->atomCodes && x.count == sh->natcd) return &x;
+  if (!indexCurrent(x)) buildIndex(x);
+  trusted = true;
+  return &x;
+}
+
 }  // namespace
 
 int inList(const char* list, const char* word) {
@@ -166,7 +226,14 @@ int inList(const char* list, const char* word) {
 }
 
 S_ATCD_* isatcd(const char* name) {
-  if (!name) return nullptr;
+  if (!name || tableEmpty()) return nullptr;
+  if (const CodeIndex* x = codeIndex()) {
+    for (int k : x->byFirst[static_cast<unsigned char>(name[0])]) {
+      S_ATCD_* c = &sh->atomCodes[k];
+      if (!c->name[1] || (name[0] && c->name[1] == name[1])) return c;
+    }
+    return nullptr;
+  }
   S_ATCD_* c = nullptr;
   for (int k = 0; nextCode(&k, &c);)
     if (c->name[0] == name[0] && (!c->name[1] || (name[0] && c->name[1] == name[1]))) return c;
@@ -180,19 +247,28 @@ static int codePrefixLength(const char* name, const S_ATCD_* c) {
   return n;
 }
 
+// Whether c is a better match of name than the best so far (the first in
+// table order on ties).
+static bool longer(const char* name, S_ATCD_* c, S_ATCD_** best, int* bestLength) {
+  int n = codePrefixLength(name, c);
+  if (n <= *bestLength) return false;
+  *best = c;
+  *bestLength = n;
+  return true;
+}
+
 S_ATCD_* pdb_atcd(const char* name) {
   if (tableEmpty()) return nullptr;
   S_ATCD_* best = sh->atomCodes;
+  if (!name || !name[0]) return best;
   int bestLength = 0;
-  S_ATCD_* c = nullptr;
-  for (int k = 0; name && name[0] && nextCode(&k, &c);) {
-    if (c->name[0] != name[0]) continue;
-    int n = codePrefixLength(name, c);
-    if (n > bestLength) {
-      best = c;
-      bestLength = n;
-    }
+  if (const CodeIndex* x = codeIndex()) {
+    for (int k : x->byFirst[static_cast<unsigned char>(name[0])]) longer(name, &sh->atomCodes[k], &best, &bestLength);
+    return best;
   }
+  S_ATCD_* c = nullptr;
+  for (int k = 0; nextCode(&k, &c);)
+    if (c->name[0] == name[0]) longer(name, c, &best, &bestLength);
   return best;
 }
 
@@ -200,16 +276,19 @@ S_ATCD_* pdb_atcdElement(const char* name, int element) {
   if (tableEmpty() || !name || element < 1) return nullptr;
   S_ATCD_* best = nullptr;
   int bestLength = -1;
+  if (const CodeIndex* x = codeIndex()) {
+    if (static_cast<size_t>(element) >= x->byElement.size()) return nullptr;
+    for (int k : x->byElement[static_cast<size_t>(element)]) longer(name, &sh->atomCodes[k], &best, &bestLength);
+    return best;
+  }
   S_ATCD_* c = nullptr;
   for (int k = 1; nextCode(&k, &c);) {
     // A united atom's radius holds its hydrogens: a record of one atom
     // (with its hydrogens listed apart or missing) is not one. The element
     // is looked up last, only for a code that would be the better match.
     if (c->vdwType2 != c->vdwType) continue;
-    int n = codePrefixLength(name, c);
-    if (n <= bestLength || fnMendel(c->name) != element) continue;
-    best = c;
-    bestLength = n;
+    if (codePrefixLength(name, c) <= bestLength || fnMendel(c->name) != element) continue;
+    longer(name, c, &best, &bestLength);
   }
   return best;
 }
@@ -303,4 +382,12 @@ char* atna2vk(char* name, int mode, const char* element) {
   }
   if (c != 'q' && !isatcd(name) && isatcd(name + 1)) return rotateWarned(name, 396, !isDigit(c));
   return name;
+}
+
+AtomCodeReadScope::AtomCodeReadScope() {
+  if (trustDepth++ == 0) trusted = false;
+}
+
+AtomCodeReadScope::~AtomCodeReadScope() {
+  if (--trustDepth == 0) trusted = false;
 }

@@ -29,6 +29,16 @@ S_ATCD_* pdb_atcd(const char* name);
 // out), the one sharing the longest beginning with name, the first in
 // table order on ties; null when the element has no such code.
 S_ATCD_* pdb_atcdElement(const char* name, int element);
+// Held by a reader for the length of one read, which leaves the atom-code
+// table as it is: within the scope the lookups above use an index of the
+// table, checked against the table once (and made again when the table
+// changed since the last read); outside one they scan it. Scopes nest.
+struct AtomCodeReadScope {
+  AtomCodeReadScope();
+  ~AtomCodeReadScope();
+  AtomCodeReadScope(const AtomCodeReadScope&) = delete;
+  AtomCodeReadScope& operator=(const AtomCodeReadScope&) = delete;
+};
 // 1-based position of name among the distinct atom-code names, or -1.
 int fnatcd(const char* name);
 // The atom code of a SYBYL type as the MOL2 reader prepares it; record 0

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/maps/spacegroups.h"
 #include "engine/io/read/pdbheader.h"
@@ -77,6 +78,28 @@ void printRows(const char* kind, const double rows[3][4]) {
     wrou("%s%d     %9.6f %9.6f %9.6f     %10.5f\n", kind, k + 1, rows[k][0], rows[k][1], rows[k][2], rows[k][3]);
 }
 
+// The setting and group numbers of a group text (fnSymGroup in both
+// forms), kept across reads: a session's entries name few groups, and the
+// search through the constant table of settings is the dearest step of a
+// CRYST1 record. The texts are bounded by the record's field.
+void groupNumbers(const char* group, int* setting, int* number) {
+  struct Known {
+    std::string group;
+    int setting, number;
+  };
+  static std::vector<Known> known;
+  for (const Known& k : known)
+    if (k.group == group) {
+      *setting = k.setting;
+      *number = k.number;
+      return;
+    }
+  *setting = fnSymGroup(group, 0);
+  *number = fnSymGroup(group, 1);
+  if (known.size() >= 16) known.erase(known.begin());
+  known.push_back({group, *setting, *number});
+}
+
 int cryst1(S_PDBRD& r, const char* l, int line) {
   size_t n = std::strlen(l);
   if (n < 54) {
@@ -117,8 +140,7 @@ int cryst1(S_PDBRD& r, const char* l, int line) {
   S_SY* sy = symmetryOf(r.ob);
   if (!sy) return -1;
   std::snprintf(sy->group, sizeof sy->group, "%.11s", g.c_str());
-  c.setting = fnSymGroup(sy->group, 0);
-  c.number = fnSymGroup(sy->group, 1);
+  groupNumbers(sy->group, &c.setting, &c.number);
   sy->number = c.number;
   sy->cell[0] = c.a;
   sy->cell[1] = c.b;

@@ -749,6 +749,7 @@ int rd_pdb(const char* spec, int mode, const char* name, unsigned long long flag
   bool memory = (flags & PDB_MEMORY) != 0;
   if (!memory && gecmop(cm_help)) return wrou("%s", " Syntax:\n"), 1;
   if (vknolb(1, 0)) return 0;
+  AtomCodeReadScope codes;
   vxFix = (mode & 2) ? 2 : 0;
   setSettingLogical("l_out", 0);
   setSettingInteger("i_out", 0);

@@ -120,6 +120,46 @@ TEST_F(AtomNamesTest, CodeLookupsByNameAndElement) {
   EXPECT_STREQ(nameOf(pdb_atcd("c1")), "c1u");  // the name rule alone
 }
 
+// Within a read the lookups go through an index of the table kept from
+// read to read: every kind of edit in place between two reads is seen by
+// the second, and the lookups outside a read give the same answers.
+TEST_F(AtomNamesTest, LookupsSeeTheTableEditedBetweenReads) {
+  setCodes({{"c", 1}, {"ca", 1}, {"n", 10}, {"h", 5}});
+  struct Lookups {
+    std::string element, name, first;
+  };
+  auto lookups = [&](const char* name, int element) {
+    return Lookups{nameOf(pdb_atcdElement(name, element)), nameOf(pdb_atcd(name)), nameOf(isatcd(name))};
+  };
+  auto inRead = [&](const char* name, int element) {
+    AtomCodeReadScope read;
+    return lookups(name, element);
+  };
+  auto expect = [&](const char* name, int element, const char* byElement, const char* byName, const char* first) {
+    Lookups in = inRead(name, element), out = lookups(name, element);
+    EXPECT_EQ(in.element, byElement) << name;
+    EXPECT_EQ(in.name, byName) << name;
+    EXPECT_EQ(in.first, first) << name;
+    EXPECT_EQ(out.element + out.name + out.first, in.element + in.name + in.first) << name;
+  };
+  expect("ca1", 6, "ca", "ca", "c");
+  expect("nz", 7, "n", "n", "n");
+  std::strcpy(sh->atomCodes[2].name, "cb");  // renamed
+  expect("ca1", 6, "c", "c", "c");
+  expect("cb2", 6, "cb", "cb", "c");
+  sh->atomCodes[2].vdwType2 = 4;  // now a united atom
+  expect("cb2", 6, "c", "cb", "c");
+  sh->atomCodes[3].defined = 0;  // n left out
+  expect("nz", 7, "(null)", "?", "(null)");
+  std::strcpy(sh->atomCodes[5].name, "nz");  // a code past the end
+  sh->atomCodes[5].defined = 1;
+  expect("nz", 7, "(null)", "?", "(null)");
+  sh->natcd = 6;
+  expect("nz", 7, "nz", "nz", "nz");
+  std::strcpy(sh->atomCodes[5].name, "no");
+  expect("nz", 7, "no", "no", "(null)");
+}
+
 TEST_F(AtomNamesTest, SybylTypesToCodes) {
   setCodes({{"c", 1}, {"c2", 2}, {"car", 37}, {"o", 6}, {"oco", 32}, {"s", 15}, {"so2", 18},
             {"p", 25}, {"px", 26}, {"br", 13}, {"n", 8}, {"npl", 40}});

@@ -286,6 +286,30 @@ TEST_F(RdPdbTest, MoleculesChainsWatersAndIons) {
   EXPECT_STREQ(o->next->next->name, "ho2");
 }
 
+// A read takes the atom codes of the table as it is then: an edit of the
+// table between two reads (here the code of the first read's carbon made a
+// united atom, which a record of one atom never takes) is seen by the
+// second, and undoing it by the third.
+TEST_F(RdPdbTest, AnEditOfTheCodeTableIsSeenByTheNextRead) {
+  std::string line = atom("HETATM", 1, " C1", "LIG", 'A', 1, 0, 0, 0);
+  line.pop_back();
+  line += std::string(10, ' ') + " C\n";
+  auto codeRead = [&](const char* name) -> S_ATCD_* {
+    EXPECT_EQ(readText(line, name), 1) << errors;
+    S_OB* ob = sh->cuob;
+    return ob && ob->firstMol && ob->firstMol->firstRes ? ob->firstMol->firstRes->firstAtom->code : nullptr;
+  };
+  S_ATCD_* first = codeRead("e1");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first, sh->atomCodes);
+  const S_ATCD_ saved = *first;
+  first->vdwType2 = static_cast<int16_t>(first->vdwType + 1);
+  S_ATCD_* second = codeRead("e2");
+  *first = saved;
+  EXPECT_NE(second, first);
+  EXPECT_EQ(codeRead("e3"), first);
+}
+
 TEST_F(RdPdbTest, IonChargeOnEveryIonResidue) {
   std::string t = atom("HETATM", 1, "CL", "CL", 'A', 1, 0, 0, 0) + atom("HETATM", 2, "BR", "BR", 'A', 2, 5, 0, 0) +
                   atom("HETATM", 3, " N", "AMM", 'A', 3, 9, 0, 0);
