@@ -26,6 +26,7 @@
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/vars/vkvars.h"
+#include "tests/engine/io/write/gsjobs.h"
 #include "tests/engine/io/write/plotpagefixture.h"
 #include "tests/engine/testscript.h"
 
@@ -71,31 +72,15 @@ protected:
   // ghostscript wrote during it, and the exit status when not 0 (a page
   // after one that stopped ghostscript answers "not run").
   std::vector<std::string> renderAll(const std::vector<std::string>& paths) {
-    std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage";
-    for (size_t i = 0; i < paths.size(); i++)
-      command += " -c '(=== " + std::to_string(i) + ") = flush userdict /vkbjob save put' -f '" + paths[i] +
-                 "' -c 'clear cleardictstack vkbjob restore'";
+    const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage" + gsjobs::jobArgs(paths);
     std::string errors;
     const std::string text = testshell::runIn(home, command + " </dev/null 2>&1; echo rc=$?", &errors);
-    std::vector<std::string> answers(paths.size(), "not run");
-    long current = -1;
-    std::string rc;
-    for (size_t at = 0; at < text.size();) {
-      size_t end = text.find('\n', at);
-      if (end == std::string::npos) end = text.size() - 1;
-      const std::string line = text.substr(at, end + 1 - at);
-      if (line.rfind("=== ", 0) == 0) {
-        current = std::stol(line.substr(4));
-        if (current >= 0 && static_cast<size_t>(current) < answers.size()) answers[current] = "";
-      } else if (line.rfind("rc=", 0) == 0 && end + 1 >= text.size()) {
-        rc = line;
-      } else if (current >= 0 && static_cast<size_t>(current) < answers.size()) {
-        answers[current] += line;
-      }
-      at = end + 1;
+    const gsjobs::Jobs jobs = gsjobs::split(text, paths.size(), "rc=");
+    std::vector<std::string> answers(paths.size());
+    for (size_t i = 0; i < paths.size(); i++) {
+      answers[i] = jobs.ran[i] ? jobs.out[i] : "not run";
+      if (jobs.tail != "rc=0\n") answers[i] += jobs.tail + errors;
     }
-    for (std::string& a : answers)
-      if (rc != "rc=0\n") a += rc + errors;
     return answers;
   }
 };

@@ -24,6 +24,7 @@
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/vars/vkvars.h"
+#include "tests/engine/io/write/gsjobs.h"
 #include "tests/engine/testscript.h"
 
 namespace plotpagefixture {
@@ -148,37 +149,23 @@ protected:
   // stopped ghostscript has no output and status -1.
   std::vector<Rendered> renderAll(const std::vector<std::string>& pages) {
     std::vector<Rendered> all(pages.size());
-    std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox";
+    std::vector<std::string> paths;
     for (size_t i = 0; i < pages.size(); i++) {
-      const std::string path = home + "/render" + std::to_string(i) + ".eps";
-      testshell::writeFile(path, pages[i]);
-      command += " -c '(=== " + std::to_string(i) + ") = flush userdict /vkbjob save put' -f '" + path +
-                 "' -c 'clear cleardictstack vkbjob restore'";
+      paths.push_back(home + "/render" + std::to_string(i) + ".eps");
+      testshell::writeFile(paths.back(), pages[i]);
     }
-    command += " 2>&1";
+    const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox" + gsjobs::jobArgs(paths) + " 2>&1";
     FILE* f = popen(command.c_str(), "r");
     if (!f) return all;
     std::string text;
     char buf[4096];
     for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
     const int status = pclose(f);
-    long current = -1;
-    std::vector<bool> ran(pages.size(), false);
-    for (size_t at = 0; at < text.size();) {
-      size_t end = text.find('\n', at);
-      if (end == std::string::npos) end = text.size() - 1;
-      const std::string line = text.substr(at, end + 1 - at);
-      if (line.rfind("=== ", 0) == 0) {
-        current = std::stol(line.substr(4));
-        if (current >= 0 && static_cast<size_t>(current) < ran.size()) ran[current] = true;
-      } else if (current >= 0 && static_cast<size_t>(current) < all.size()) {
-        all[current].output += line;
-      }
-      at = end + 1;
-    }
+    const gsjobs::Jobs jobs = gsjobs::split(text, pages.size());
     for (size_t i = 0; i < all.size(); i++) {
       Rendered& r = all[i];
-      r.status = !ran[i] ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      r.output = jobs.out[i];
+      r.status = !jobs.ran[i] ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       const size_t box = r.output.find("%%HiResBoundingBox:");
       r.hasBox = box != std::string::npos &&
                  std::sscanf(r.output.c_str() + box, "%%%%HiResBoundingBox: %lf %lf %lf %lf", &r.box[0], &r.box[1],

@@ -33,6 +33,7 @@
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vocabulary.h"
 #include "tests/engine/io/write/fbbuild.h"
+#include "tests/engine/io/write/gsjobs.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/wordline.h"
 
@@ -213,29 +214,14 @@ protected:
   // not 0 (a file after one that stopped ghostscript answers "not run").
   std::vector<std::string> renderAll(const std::vector<std::string>& files) {
     const std::string log = home + "/gs.log";
-    std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage";
-    for (size_t i = 0; i < files.size(); i++)
-      cmd += " -c '(=== " + std::to_string(i) + ") = flush userdict /vkbjob save put' -f '" + files[i] +
-             "' -c 'clear cleardictstack vkbjob restore'";
-    cmd += " >'" + log + "' 2>&1";
+    const std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage" + gsjobs::jobArgs(files) + " >'" + log + "' 2>&1";
     const int rc = std::system(cmd.c_str());
-    const std::string text = readFile(log);
-    std::vector<std::string> answers(files.size(), "not run");
-    long current = -1;
-    for (size_t at = 0; at < text.size();) {
-      size_t end = text.find('\n', at);
-      if (end == std::string::npos) end = text.size() - 1;
-      const std::string line = text.substr(at, end + 1 - at);
-      if (line.rfind("=== ", 0) == 0) {
-        current = std::stol(line.substr(4));
-        if (current >= 0 && static_cast<size_t>(current) < answers.size()) answers[current] = "";
-      } else if (current >= 0 && static_cast<size_t>(current) < answers.size()) {
-        answers[current] += line;
-      }
-      at = end + 1;
+    const gsjobs::Jobs jobs = gsjobs::split(readFile(log), files.size());
+    std::vector<std::string> answers(files.size());
+    for (size_t i = 0; i < files.size(); i++) {
+      answers[i] = jobs.ran[i] ? jobs.out[i] : "not run";
+      if (rc != 0) answers[i] += "\nexit " + std::to_string(rc);
     }
-    if (rc != 0)
-      for (std::string& a : answers) a += "\nexit " + std::to_string(rc);
     return answers;
   }
   std::string path;
