@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/io/write/perfile.h"
 #include "tests/engine/testshell.h"
 
 namespace pillow {
@@ -82,16 +83,7 @@ inline std::vector<std::string> readAll(const std::string& folder, const std::ve
     ADD_FAILURE() << "Pillow is missing: scripts/setup installs it with python3-pil";
     return answers;
   }
-  size_t at = 0;
-  long current = -1;
-  while (at < got.size()) {
-    size_t end = got.find('\n', at);
-    if (end == std::string::npos) end = got.size() - 1;
-    const std::string line = got.substr(at, end + 1 - at);
-    if (line.rfind("== ", 0) == 0) current = std::stol(line.substr(3));
-    else if (current >= 0 && static_cast<size_t>(current) < answers.size()) answers[current] += line;
-    at = end + 1;
-  }
+  answers = perfile::split(got, files.size(), "==").out;
   for (size_t i = 0; i < files.size(); i++)
     if (answers[i].empty()) ADD_FAILURE() << "Pillow read nothing from " << files[i] << ": " << errors;
   return answers;

@@ -26,7 +26,7 @@
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/vars/vkvars.h"
-#include "tests/engine/io/write/gsjobs.h"
+#include "tests/engine/io/write/perfile.h"
 #include "tests/engine/io/write/plotpagefixture.h"
 #include "tests/engine/testscript.h"
 
@@ -72,10 +72,10 @@ protected:
   // ghostscript wrote during it, and the exit status when not 0 (a page
   // after one that stopped ghostscript answers "not run").
   std::vector<std::string> renderAll(const std::vector<std::string>& paths) {
-    const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage" + gsjobs::jobArgs(paths);
+    const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage" + perfile::gsJobArgs(paths);
     std::string errors;
     const std::string text = testshell::runIn(home, command + " </dev/null 2>&1; echo rc=$?", &errors);
-    const gsjobs::Jobs jobs = gsjobs::split(text, paths.size(), "rc=");
+    const perfile::Answers jobs = perfile::split(text, paths.size(), "===", "rc=");
     std::vector<std::string> answers(paths.size());
     for (size_t i = 0; i < paths.size(); i++) {
       answers[i] = jobs.ran[i] ? jobs.out[i] : "not run";

@@ -24,7 +24,7 @@
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/vars/vkvars.h"
-#include "tests/engine/io/write/gsjobs.h"
+#include "tests/engine/io/write/perfile.h"
 #include "tests/engine/testscript.h"
 
 namespace plotpagefixture {
@@ -154,14 +154,14 @@ protected:
       paths.push_back(home + "/render" + std::to_string(i) + ".eps");
       testshell::writeFile(paths.back(), pages[i]);
     }
-    const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox" + gsjobs::jobArgs(paths) + " 2>&1";
+    const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox" + perfile::gsJobArgs(paths) + " 2>&1";
     FILE* f = popen(command.c_str(), "r");
     if (!f) return all;
     std::string text;
     char buf[4096];
     for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
     const int status = pclose(f);
-    const gsjobs::Jobs jobs = gsjobs::split(text, pages.size());
+    const perfile::Answers jobs = perfile::split(text, pages.size(), "===");
     for (size_t i = 0; i < all.size(); i++) {
       Rendered& r = all[i];
       r.output = jobs.out[i];

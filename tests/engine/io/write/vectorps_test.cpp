@@ -33,7 +33,7 @@
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vocabulary.h"
 #include "tests/engine/io/write/fbbuild.h"
-#include "tests/engine/io/write/gsjobs.h"
+#include "tests/engine/io/write/perfile.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/wordline.h"
 
@@ -214,9 +214,9 @@ protected:
   // not 0 (a file after one that stopped ghostscript answers "not run").
   std::vector<std::string> renderAll(const std::vector<std::string>& files) {
     const std::string log = home + "/gs.log";
-    const std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage" + gsjobs::jobArgs(files) + " >'" + log + "' 2>&1";
+    const std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage" + perfile::gsJobArgs(files) + " >'" + log + "' 2>&1";
     const int rc = std::system(cmd.c_str());
-    const gsjobs::Jobs jobs = gsjobs::split(readFile(log), files.size());
+    const perfile::Answers jobs = perfile::split(readFile(log), files.size(), "===");
     std::vector<std::string> answers(files.size());
     for (size_t i = 0; i < files.size(); i++) {
       answers[i] = jobs.ran[i] ? jobs.out[i] : "not run";

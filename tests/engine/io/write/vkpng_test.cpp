@@ -20,6 +20,7 @@
 #include "engine/io/write/vkgif.h"  // imageBackgroundRgb
 #include "engine/shell/interp/gfstate.h"
 #include "engine/shell/interp/interrupt.h"  // fillInVEKversion, sfwna
+#include "tests/engine/io/write/perfile.h"
 #include "tests/engine/io/write/pillow.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
@@ -65,20 +66,6 @@ raw = zlib.decompress(idat)
 print('deflate %d filters %s' % (idat[1] >> 6, ''.join(sorted(set(str(raw[i]) for i in range(0, len(raw), row))))))
 )";
 
-// chunks.py over each file named: "=== i" before the lines for argument
-// i; a file it cannot list reports under its name on the standard error.
-const char kChunksAll[] = R"(import sys, runpy, traceback
-for i, name in enumerate(sys.argv[1:]):
-    print('=== %d' % i, flush=True)
-    sys.argv = ['chunks.py', name]
-    try:
-        runpy.run_path('chunks.py', run_name='__main__')
-    except Exception:
-        sys.stdout.flush()
-        sys.stderr.write(name + ': ' + traceback.format_exc())
-    sys.stdout.flush()
-)";
-
 class PngTest : public testscript::ScriptTest {
 protected:
   void SetUp() override {
@@ -107,23 +94,13 @@ protected:
   // chunks() for each of files in one start: answer i for files[i].
   std::vector<std::string> chunksAll(const std::vector<std::string>& files) {
     testshell::writeFile(home + "/chunks.py", kChunks);
-    testshell::writeFile(home + "/chunksall.py", kChunksAll);
+    testshell::writeFile(home + "/chunksall.py", perfile::pythonRunner("chunks.py", "==="));
     std::string command = "/usr/bin/python3 chunksall.py";
     for (const std::string& f : files) command += " '" + f + "'";
     std::string errors;
     const std::string got = testshell::runIn(home, command, &errors);
     EXPECT_EQ(errors, "") << command;
-    std::vector<std::string> answers(files.size());
-    long current = -1;
-    for (size_t at = 0; at < got.size();) {
-      size_t end = got.find('\n', at);
-      if (end == std::string::npos) end = got.size() - 1;
-      const std::string line = got.substr(at, end + 1 - at);
-      if (line.rfind("=== ", 0) == 0) current = std::stol(line.substr(4));
-      else if (current >= 0 && static_cast<size_t>(current) < answers.size()) answers[current] += line;
-      at = end + 1;
-    }
-    return answers;
+    return perfile::split(got, files.size(), "===").out;
   }
   std::string inHome(const std::string& name, const std::string& bytes) {
     std::string path = home + "/" + name;

@@ -25,6 +25,7 @@
 #include "engine/shell/vars/vkvars.h"
 #include "tables/shell/imagealbum.h"
 #include "tests/engine/io/write/fakecapture.h"
+#include "tests/engine/io/write/perfile.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
 #include "tests/engine/wordline.h"
@@ -57,20 +58,6 @@ if im.mode == "P":
 for k, v in sorted(getattr(im, "text", {}).items()):
     print("text %s=%s" % (k, v.replace("\n", "|")))
 print(im.tobytes().hex())
-)";
-
-// pil.py over each file named: "== i" before the lines for argument i; a
-// file Pillow cannot read reports under its name on the standard error.
-const char* kPillowAll = R"(import sys, runpy, traceback
-for i, name in enumerate(sys.argv[1:]):
-    print('== %d' % i, flush=True)
-    sys.argv = ['pil.py', name]
-    try:
-        runpy.run_path('pil.py', run_name='__main__')
-    except Exception:
-        sys.stdout.flush()
-        sys.stderr.write(name + ': ' + traceback.format_exc())
-    sys.stdout.flush()
 )";
 
 // The pattern as a file holds it: top row first (the capture's last row).
@@ -156,7 +143,7 @@ protected:
   std::vector<Picture> pillowAll(const std::vector<std::string>& files) {
     std::vector<Picture> pictures(files.size());
     testshell::writeFile(home + "/pil.py", kPillow);
-    testshell::writeFile(home + "/pilall.py", kPillowAll);
+    testshell::writeFile(home + "/pilall.py", perfile::pythonRunner("pil.py", "=="));
     std::string command = "/usr/bin/python3 pilall.py";
     for (const std::string& f : files) command += " '" + f + "'";
     std::string errors;
@@ -165,13 +152,7 @@ protected:
       ADD_FAILURE() << "Pillow is missing: scripts/setup installs it with python3-pil";
       return pictures;
     }
-    std::vector<std::string> answers(files.size());
-    std::istringstream all(got);
-    long current = -1;
-    for (std::string line; std::getline(all, line);) {
-      if (line.rfind("== ", 0) == 0) current = std::stol(line.substr(3));
-      else if (current >= 0 && static_cast<size_t>(current) < answers.size()) answers[current] += line + "\n";
-    }
+    const std::vector<std::string> answers = perfile::split(got, files.size(), "==").out;
     for (size_t i = 0; i < files.size(); i++) {
       std::istringstream one(answers[i]);
       parse(one, &pictures[i]);
