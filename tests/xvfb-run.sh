@@ -19,10 +19,6 @@ if [ ! -s "$dir/display" ]; then
   exit 1
 fi
 export DISPLAY=":$(head -n1 "$dir/display")"
-# Mesa's llvmpipe draws these small windows faster on the calling thread
-# than handed to a thread per core (a tenth less CPU for the drawing tests,
-# the same pixels); a caller's own setting is kept.
-export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
 "$@"
 status=$?
 # A server sometimes leaves its first TERM unanswered: ask again for up to
