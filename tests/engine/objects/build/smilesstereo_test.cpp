@@ -158,7 +158,7 @@ protected:
     std::string string, smiles;
   };
   // Every molecule of the table built once per program, in the table's
-  // order from the seed of SetUp, for the tests that judge the built
+  // order from the random seed the fixture sets, for the tests that judge the built
   // coordinates and the written texts. The building stops at the first
   // molecule that makes no object. A CTest shard runs whole suites, so
   // both tests find the table built.
