@@ -8,6 +8,10 @@
 #include <unordered_map>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "engine/forcefield/energy/bem.h"
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"
@@ -97,6 +101,116 @@ int mkBornRadii() {
   free(work);
   return 1;
 }
+
+namespace bornradii {
+
+// What a potential layer sums at each of its points: the boundary
+// elements' centres and areas atom by atom (the atom's induced charge
+// weighs its elements' sum), then the charges of the atoms.
+struct LayerSources {
+  std::vector<double> ex, ey, ez, area;
+  std::vector<size_t> atomEnd;
+  std::vector<double> ax, ay, az, charge;
+
+  void fill(const std::vector<S_AT*>& charges) {
+    atomEnd.resize(static_cast<size_t>(sh->nbuat));
+    for (int k = 0; k < sh->nbuat; k++) {
+      for (int e = bem::firstElement(k); e < bem::endElement(k); e++) {
+        const S_FLVECT& p = sh->cobuun[e];
+        ex.push_back(p.x), ey.push_back(p.y), ez.push_back(p.z);
+        area.push_back(bem::length(sh->nrbuun[e]));
+      }
+      atomEnd[static_cast<size_t>(k)] = ex.size();
+    }
+    for (S_AT* a : charges) ax.push_back(a->x), ay.push_back(a->y), az.push_back(a->z), charge.push_back(a->charge);
+  }
+
+  // The values at N points, one point alone or N side by side: each is
+  // v = sum over atoms k of u_k * (sum of area / r over k's elements),
+  // plus the sum of charge / r, every term skipped at r = 0.
+  template <int N>
+  void values(const double (*y)[3], float* out) const {
+#ifdef __SSE2__
+    if constexpr (N > 1) {
+      lanes<N / 2>(y, out);
+      return;
+    }
+#endif
+    double v = 0;
+    size_t e = 0;
+    for (int k = 0; k < sh->nbuat; k++) {
+      double s = 0;
+      for (const size_t end = atomEnd[static_cast<size_t>(k)]; e < end; e++) {
+        double r = std::sqrt((ex[e] - y[0][0]) * (ex[e] - y[0][0]) + (ey[e] - y[0][1]) * (ey[e] - y[0][1]) +
+                             (ez[e] - y[0][2]) * (ez[e] - y[0][2]));
+        if (r > 0) s += area[e] / r;
+      }
+      v += sh->buunve[k] * s;
+    }
+    for (size_t a = 0; a < charge.size(); a++) {
+      double r = std::sqrt((ax[a] - y[0][0]) * (ax[a] - y[0][0]) + (ay[a] - y[0][1]) * (ay[a] - y[0][1]) +
+                           (az[a] - y[0][2]) * (az[a] - y[0][2]));
+      if (r > 0) v += charge[a] / r;
+    }
+    out[0] = static_cast<float>(v);
+  }
+
+#ifdef __SSE2__
+  // x + t where r > 0, x elsewhere.
+  static __m128d addWhere(__m128d x, __m128d t, __m128d r) {
+    const __m128d m = _mm_cmpgt_pd(r, _mm_setzero_pd());
+    return _mm_or_pd(_mm_and_pd(m, _mm_add_pd(x, t)), _mm_andnot_pd(m, x));
+  }
+
+  static __m128d distance(__m128d px, __m128d py, __m128d pz, __m128d x, __m128d y, __m128d z) {
+    const __m128d dx = _mm_sub_pd(px, x), dy = _mm_sub_pd(py, y), dz = _mm_sub_pd(pz, z);
+    return _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz)));
+  }
+
+  // 2 * V points, two to a register: the scalar sums lane by lane.
+  template <int V>
+  void lanes(const double (*y)[3], float* out) const {
+    __m128d X[V], Y[V], Z[V], v[V];
+    for (int q = 0; q < V; q++) {
+      X[q] = _mm_set_pd(y[2 * q + 1][0], y[2 * q][0]);
+      Y[q] = _mm_set_pd(y[2 * q + 1][1], y[2 * q][1]);
+      Z[q] = _mm_set_pd(y[2 * q + 1][2], y[2 * q][2]);
+      v[q] = _mm_setzero_pd();
+    }
+    size_t e = 0;
+    for (int k = 0; k < sh->nbuat; k++) {
+      __m128d s[V];
+      for (int q = 0; q < V; q++) s[q] = _mm_setzero_pd();
+      for (const size_t end = atomEnd[static_cast<size_t>(k)]; e < end; e++) {
+        const __m128d px = _mm_set1_pd(ex[e]), py = _mm_set1_pd(ey[e]), pz = _mm_set1_pd(ez[e]);
+        const __m128d w = _mm_set1_pd(area[e]);
+        for (int q = 0; q < V; q++) {
+          const __m128d r = distance(px, py, pz, X[q], Y[q], Z[q]);
+          s[q] = addWhere(s[q], _mm_div_pd(w, r), r);
+        }
+      }
+      const __m128d u = _mm_set1_pd(sh->buunve[k]);
+      for (int q = 0; q < V; q++) v[q] = _mm_add_pd(v[q], _mm_mul_pd(u, s[q]));
+    }
+    for (size_t a = 0; a < charge.size(); a++) {
+      const __m128d px = _mm_set1_pd(ax[a]), py = _mm_set1_pd(ay[a]), pz = _mm_set1_pd(az[a]);
+      const __m128d c = _mm_set1_pd(charge[a]);
+      for (int q = 0; q < V; q++) {
+        const __m128d r = distance(px, py, pz, X[q], Y[q], Z[q]);
+        v[q] = addWhere(v[q], _mm_div_pd(c, r), r);
+      }
+    }
+    for (int q = 0; q < V; q++) {
+      double two[2];
+      _mm_storeu_pd(two, v[q]);
+      out[2 * q] = static_cast<float>(two[0]);
+      out[2 * q + 1] = static_cast<float>(two[1]);
+    }
+  }
+#endif
+};
+
+}  // namespace bornradii
 
 double* calculatePotentials(int probeSlot, int sourceSlot, const double* points, int* n) {
   using namespace bornradii;
@@ -194,40 +308,29 @@ float* mkPotentialLayer(const void* header, int z) {
     }
   }
   float* layer = sh->fu + (z % 2) * points;
-  std::vector<S_AT*> charges = bem::atomsOf(slotBit(sh->slat1) | 1u);
-  // The elements' centres and areas in one run, atom by atom: every grid
-  // point of the layer sums over all of them.
-  std::vector<S_FLVECT> centre;
-  std::vector<double> area;
-  std::vector<size_t> atomEnd(static_cast<size_t>(sh->nbuat));
-  for (int k = 0; k < sh->nbuat; k++) {
-    for (int e = bem::firstElement(k); e < bem::endElement(k); e++) {
-      centre.push_back(sh->cobuun[e]);
-      area.push_back(bem::length(sh->nrbuun[e]));
+  bornradii::LayerSources src;
+  src.fill(bem::atomsOf(slotBit(sh->slat1) | 1u));
+  // The points of a row go in blocks of four, then two, then one: every
+  // point sums the same terms in the same order as alone.
+  for (int j = 0; j < ny; j++) {
+    float* row = layer + static_cast<long long>(j) * nx;
+    int i = 0;
+    double y[4][3];
+    for (; i + 4 <= nx; i += 4) {
+      for (int q = 0; q < 4; q++)
+        if (!grtoco(header, y[q], z, j, i + q)) return nullptr;
+      src.values<4>(y, row + i);
     }
-    atomEnd[static_cast<size_t>(k)] = centre.size();
+    for (; i + 2 <= nx; i += 2) {
+      for (int q = 0; q < 2; q++)
+        if (!grtoco(header, y[q], z, j, i + q)) return nullptr;
+      src.values<2>(y, row + i);
+    }
+    for (; i < nx; i++) {
+      if (!grtoco(header, y[0], z, j, i)) return nullptr;
+      src.values<1>(y, row + i);
+    }
   }
-  for (int j = 0; j < ny; j++)
-    for (int i = 0; i < nx; i++) {
-      double y[3];
-      if (!grtoco(header, y, z, j, i)) return nullptr;
-      double v = 0;
-      size_t e = 0;
-      for (int k = 0; k < sh->nbuat; k++) {
-        double s = 0;
-        for (const size_t end = atomEnd[static_cast<size_t>(k)]; e < end; e++) {
-          const S_FLVECT& p = centre[e];
-          double r = std::sqrt((p.x - y[0]) * (p.x - y[0]) + (p.y - y[1]) * (p.y - y[1]) + (p.z - y[2]) * (p.z - y[2]));
-          if (r > 0) s += area[e] / r;
-        }
-        v += sh->buunve[k] * s;
-      }
-      for (S_AT* a : charges) {
-        double r = std::sqrt((a->x - y[0]) * (a->x - y[0]) + (a->y - y[1]) * (a->y - y[1]) + (a->z - y[2]) * (a->z - y[2]));
-        if (r > 0) v += a->charge / r;
-      }
-      layer[static_cast<long long>(j) * nx + i] = static_cast<float>(v);
-    }
   return layer;
 }
 
