@@ -11,6 +11,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VKB_AVX_LANES 1
+#endif
 
 #include "engine/forcefield/energy/bem.h"
 #include "engine/objects/model/objtree.h"
@@ -132,6 +136,13 @@ struct LayerSources {
   void values(const double (*y)[3], float* out) const {
 #ifdef __SSE2__
     if constexpr (N > 1) {
+#ifdef VKB_AVX_LANES
+      if constexpr (N == 4)
+        if (avx()) {
+          wideLanes(y, out);
+          return;
+        }
+#endif
       lanes<N / 2>(y, out);
       return;
     }
@@ -154,6 +165,49 @@ struct LayerSources {
     }
     out[0] = static_cast<float>(v);
   }
+
+#ifdef VKB_AVX_LANES
+  static bool avx() {
+    static const bool on = __builtin_cpu_supports("avx");
+    return on;
+  }
+
+  // Four points in one 256-bit register, where the processor has them:
+  // the same operations as lanes, twice as wide.
+  __attribute__((target("avx"))) void wideLanes(const double (*y)[3], float* out) const {
+    const __m256d X = _mm256_set_pd(y[3][0], y[2][0], y[1][0], y[0][0]);
+    const __m256d Y = _mm256_set_pd(y[3][1], y[2][1], y[1][1], y[0][1]);
+    const __m256d Z = _mm256_set_pd(y[3][2], y[2][2], y[1][2], y[0][2]);
+    const __m256d zero = _mm256_setzero_pd();
+    auto distance = [&](double px, double py, double pz) __attribute__((target("avx"))) {
+      const __m256d dx = _mm256_sub_pd(_mm256_set1_pd(px), X), dy = _mm256_sub_pd(_mm256_set1_pd(py), Y),
+                    dz = _mm256_sub_pd(_mm256_set1_pd(pz), Z);
+      return _mm256_sqrt_pd(
+          _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)), _mm256_mul_pd(dz, dz)));
+    };
+    auto addWhere = [&](__m256d x, __m256d t, __m256d r) __attribute__((target("avx"))) {
+      const __m256d m = _mm256_cmp_pd(r, zero, _CMP_GT_OQ);
+      return _mm256_blendv_pd(x, _mm256_add_pd(x, t), m);
+    };
+    __m256d v = zero;
+    size_t e = 0;
+    for (int k = 0; k < sh->nbuat; k++) {
+      __m256d s = zero;
+      for (const size_t end = atomEnd[static_cast<size_t>(k)]; e < end; e++) {
+        const __m256d r = distance(ex[e], ey[e], ez[e]);
+        s = addWhere(s, _mm256_div_pd(_mm256_set1_pd(area[e]), r), r);
+      }
+      v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_set1_pd(sh->buunve[k]), s));
+    }
+    for (size_t a = 0; a < charge.size(); a++) {
+      const __m256d r = distance(ax[a], ay[a], az[a]);
+      v = addWhere(v, _mm256_div_pd(_mm256_set1_pd(charge[a]), r), r);
+    }
+    double four[4];
+    _mm256_storeu_pd(four, v);
+    for (int q = 0; q < 4; q++) out[q] = static_cast<float>(four[q]);
+  }
+#endif
 
 #ifdef __SSE2__
   // x + t where r > 0, x elsewhere.
