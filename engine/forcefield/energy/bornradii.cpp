@@ -147,23 +147,27 @@ struct LayerSources {
       return;
     }
 #endif
+    for (int q = 0; q < N; q++) out[q] = one(y[q]);
+  }
+
+  float one(const double* y) const {
     double v = 0;
     size_t e = 0;
     for (int k = 0; k < sh->nbuat; k++) {
       double s = 0;
       for (const size_t end = atomEnd[static_cast<size_t>(k)]; e < end; e++) {
-        double r = std::sqrt((ex[e] - y[0][0]) * (ex[e] - y[0][0]) + (ey[e] - y[0][1]) * (ey[e] - y[0][1]) +
-                             (ez[e] - y[0][2]) * (ez[e] - y[0][2]));
+        double r = std::sqrt((ex[e] - y[0]) * (ex[e] - y[0]) + (ey[e] - y[1]) * (ey[e] - y[1]) +
+                             (ez[e] - y[2]) * (ez[e] - y[2]));
         if (r > 0) s += area[e] / r;
       }
       v += sh->buunve[k] * s;
     }
     for (size_t a = 0; a < charge.size(); a++) {
-      double r = std::sqrt((ax[a] - y[0][0]) * (ax[a] - y[0][0]) + (ay[a] - y[0][1]) * (ay[a] - y[0][1]) +
-                           (az[a] - y[0][2]) * (az[a] - y[0][2]));
+      double r = std::sqrt((ax[a] - y[0]) * (ax[a] - y[0]) + (ay[a] - y[1]) * (ay[a] - y[1]) +
+                           (az[a] - y[2]) * (az[a] - y[2]));
       if (r > 0) v += charge[a] / r;
     }
-    out[0] = static_cast<float>(v);
+    return static_cast<float>(v);
   }
 
 #ifdef VKB_AVX_LANES
