@@ -9,8 +9,11 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__clang__) && defined(__x86_64__) && defined(__SSE2__)
+#if defined(__x86_64__) && defined(__SSE2__)
 #include <immintrin.h>
+#define SCORE_COLUMNS4 1
+#else
+#define SCORE_COLUMNS4 0
 #endif
 
 #include "engine/forcefield/energy/compmatrix.h"
@@ -374,8 +377,50 @@ void scoreTwoRows(const float* prev, float* mid, float* cur, float* E, const flo
   cur[0] = pbLeft;
   float hLeft = paLeft;  // H of row a one column back
   float Fa = kAlignMinusInf, Fb = kAlignMinusInf;
-  float upLeft = prev[0];  // the row above a one column back
-  for (int j = 1; j < len2; j++) {
+  int j = 1;
+#if SCORE_COLUMNS4
+  // Four columns a step: what depends on the row above only (row a's
+  // vertical gap and diagonal) is computed for all four at once, then the
+  // horizontal chains run through the four lanes in order. Each value is
+  // the same single-precision operation on the same operands as in the
+  // one-column loop below; the four columns' rows are read and written
+  // once as vectors.
+  const __m128 vo = _mm_set1_ps(o), ve = _mm_set1_ps(e);
+  for (; j + 4 <= len2; j += 4) {
+    const __m128 ea = _mm_max_ps(_mm_sub_ps(_mm_loadu_ps(prev + j), vo), _mm_sub_ps(_mm_loadu_ps(E + j), ve));
+    const __m128 da = _mm_add_ps(_mm_loadu_ps(prev + j - 1), _mm_loadu_ps(ma + j));
+    const __m128 keep = _mm_cmpge_ps(da, ea);
+    const __m128 pa = _mm_or_ps(_mm_and_ps(keep, da), _mm_andnot_ps(keep, ea));
+    const __m128 eax = _mm_sub_ps(ea, ve);
+    const __m128 mbv = _mm_loadu_ps(mb + j);
+    float ha[4], eb[4], cb[4];
+    auto lane = [&](int k, float pak, float eaxk, float mbk) __attribute__((always_inline)) {
+      Fa = above(paLeft - o, Fa - e);
+      const float h = above(Fa, pak);
+      ha[k] = h;
+      paLeft = pak;
+      const float b = above(h - o, eaxk);
+      eb[k] = b;
+      const float p = atLeast(hLeft + mbk, b);
+      Fb = above(pbLeft - o, Fb - e);
+      cb[k] = above(Fb, p);
+      pbLeft = p;
+      hLeft = h;
+    };
+    lane(0, _mm_cvtss_f32(pa), _mm_cvtss_f32(eax), _mm_cvtss_f32(mbv));
+    lane(1, _mm_cvtss_f32(_mm_shuffle_ps(pa, pa, 1)), _mm_cvtss_f32(_mm_shuffle_ps(eax, eax, 1)),
+         _mm_cvtss_f32(_mm_shuffle_ps(mbv, mbv, 1)));
+    lane(2, _mm_cvtss_f32(_mm_shuffle_ps(pa, pa, 2)), _mm_cvtss_f32(_mm_shuffle_ps(eax, eax, 2)),
+         _mm_cvtss_f32(_mm_shuffle_ps(mbv, mbv, 2)));
+    lane(3, _mm_cvtss_f32(_mm_shuffle_ps(pa, pa, 3)), _mm_cvtss_f32(_mm_shuffle_ps(eax, eax, 3)),
+         _mm_cvtss_f32(_mm_shuffle_ps(mbv, mbv, 3)));
+    _mm_storeu_ps(mid + j, _mm_set_ps(ha[3], ha[2], ha[1], ha[0]));
+    _mm_storeu_ps(E + j, _mm_set_ps(eb[3], eb[2], eb[1], eb[0]));
+    _mm_storeu_ps(cur + j, _mm_set_ps(cb[3], cb[2], cb[1], cb[0]));
+  }
+#endif
+  float upLeft = prev[j - 1];  // the row above a one column back
+  for (; j < len2; j++) {
     const float up = prev[j];
     float ea = above(up - o, E[j] - e);
     float p = atLeast(upLeft + ma[j], ea);
