@@ -367,10 +367,10 @@ Best trackAffine(const Scan& c, float* d, numt_t* trk) {
       const float uH = H[j];
       const float xo = uH - open, xe = E[j] - ext;
       const float e = mx(xo, xe);
-      const numt_t re = xo >= xe ? U[0] : U[1];
+      const numt_t re = U[xo >= xe ? 0 : 1];
       const float yo = lH - open, ye = lF - ext;
       const float f = mx(yo, ye);
-      const numt_t rf = yo >= ye ? L[0] : L[2];
+      const numt_t rf = L[yo >= ye ? 0 : 2];
       const float dg = (FRAME ? q3 : dH) + pr[j] * w;
       float h = mx(mx(dg, e), f);
       numt_t m;
