@@ -9,6 +9,13 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <immintrin.h>
+#define SCORE_COLUMNS4 1
+#else
+#define SCORE_COLUMNS4 0
+#endif
+
 #include "engine/forcefield/energy/compmatrix.h"
 #include "engine/sequence/align/aligncodes.h"
 #include "engine/shell/interp/messages.h"
@@ -87,22 +94,29 @@ float programme(int len1, int len2, Cell s, Open D, float e, void* work, int** t
       *stopped = true;
       return best;
     }
-    cur[0] = s(i, 0);
-    tb[i][0] = 0;
+    int* ti = tb[i];
+    // The previous row's and this row's values one column back stay in
+    // registers.
+    float upLeft = prev[0], left = s(i, 0);
+    cur[0] = left;
+    ti[0] = 0;
     float F = kAlignMinusInf;
     int h = 1;
     for (int j = 1; j < len2; j++) {
-      float diag = prev[j - 1] + s(i, j);
+      const float up = prev[j];
+      float diag = upLeft + s(i, j);
       float d = D(i, j);
-      float extend = E[j] - e, open = prev[j] - d;
+      float Ej = E[j];
+      float extend = Ej - e, open = up - d;
       if (open > extend) {
-        E[j] = open;
+        Ej = open;
         V[j] = i;
       } else {
-        E[j] = extend;
+        Ej = extend;
       }
+      E[j] = Ej;
       extend = F - e;
-      open = cur[j - 1] - d;
+      open = left - d;
       if (open > extend) {
         F = open;
         h = j;
@@ -111,8 +125,8 @@ float programme(int len1, int len2, Cell s, Open D, float e, void* work, int** t
       }
       float v = diag;
       int t = 0;
-      if (diag < E[j]) {
-        v = E[j];
+      if (diag < Ej) {
+        v = Ej;
         t = V[j];
       }
       if (F > v) {
@@ -120,7 +134,9 @@ float programme(int len1, int len2, Cell s, Open D, float e, void* work, int** t
         t = -h;
       }
       cur[j] = v;
-      tb[i][j] = t;
+      ti[j] = t;
+      upLeft = up;
+      left = v;
     }
     if (cur[len2 - 1] > best) {
       best = cur[len2 - 1];
@@ -261,22 +277,68 @@ inline int safeCode(const char* codes, int j) {
   return c < CM_LETTERS ? c : 23;
 }
 
+// The maxima of the score-only rows, a > b ? a : b and a >= b ? a : b with
+// their ties, signed zeros and NaNs. GCC compiles the plain forms to max
+// and compare-and-mask instructions; clang at -O1 (the sanitizer build)
+// compiles them to jumps, with a coverage counter on each edge, so there
+// they are spelled as those instructions.
+#if defined(__clang__) && defined(__x86_64__) && defined(__SSE2__)
+inline float above(float a, float b) { return _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(a), _mm_set_ss(b))); }
+inline float atLeast(float a, float b) {
+  const __m128 x = _mm_set_ss(a), y = _mm_set_ss(b), keep = _mm_cmpge_ss(x, y);
+  return _mm_cvtss_f32(_mm_or_ps(_mm_and_ps(keep, x), _mm_andnot_ps(keep, y)));
+}
+#else
+inline float above(float a, float b) { return a > b ? a : b; }
+inline float atLeast(float a, float b) { return a >= b ? a : b; }
+#endif
+
+// The matrix row of each code of the first sequence over the second
+// sequence's codes (the score of every cell of a row is then one load),
+// made on first use within a call.
+struct ScoreRows {
+  std::vector<float> area;
+  unsigned call = 0;
+  unsigned stamp[CM_LETTERS] = {};
+  long n = 0;
+  void begin(long len2) {
+    if (static_cast<long>(area.size()) < CM_LETTERS * len2) {
+      area.assign(static_cast<size_t>(CM_LETTERS * len2), 0.0f);
+      for (unsigned& st : stamp) st = 0;
+    }
+    n = len2;
+    ++call;
+  }
+  const float* row(const float* const* matrix, int code, const char* codes2) {
+    float* r = area.data() + code * n;
+    if (stamp[code] != call) {
+      const float* m = matrix[code];
+      for (long j = 0; j < n; j++) r[j] = m[safeCode(codes2, static_cast<int>(j))];
+      stamp[code] = call;
+    }
+    return r;
+  }
+};
+
+ScoreRows& scoreRows() {
+  static ScoreRows rows;
+  return rows;
+}
+
 // One row of the score-only programme: H(i, j) from the previous row, the
-// vertical gap row E (updated in place) and the horizontal gap F.
-void scoreRow(const float* prev, float* cur, float* E, const float* m, const char* codes2, int len2, float o,
-              float e) {
-  cur[0] = m[safeCode(codes2, 0)];
+// vertical gap row E (updated in place) and the horizontal gap F; m holds
+// the row's cell scores.
+void scoreRow(const float* prev, float* cur, float* E, const float* m, int len2, float o, float e) {
+  cur[0] = m[0];
   float F = kAlignMinusInf;
   for (int j = 1; j < len2; j++) {
-    float diag = prev[j - 1] + m[safeCode(codes2, j)];
+    float diag = prev[j - 1] + m[j];
     float extend = E[j] - e, open = prev[j] - o;
-    E[j] = open > extend ? open : extend;
+    E[j] = above(open, extend);
     extend = F - e;
     open = cur[j - 1] - o;
-    F = open > extend ? open : extend;
-    float v = diag >= E[j] ? diag : E[j];
-    if (F > v) v = F;
-    cur[j] = v;
+    F = above(open, extend);
+    cur[j] = above(F, atLeast(diag, E[j]));
   }
 }
 
@@ -286,58 +348,92 @@ void scoreRow(const float* prev, float* cur, float* E, const float* m, const cha
 // F(j - 1) - e): the chain from cell to cell is one subtraction and one
 // maximum instead of running through H, with the same single-precision
 // values, since subtraction and rounding keep the order of maxima.
-void scoreRowShort(const float* prev, float* cur, float* E, const float* m, const char* codes2, int len2,
-                   float o, float e) {
-  float pLeft = m[safeCode(codes2, 0)];
+void scoreRowShort(const float* prev, float* cur, float* E, const float* m, int len2, float o, float e) {
+  float pLeft = m[0];
   cur[0] = pLeft;
   float F = kAlignMinusInf;
+  float upLeft = prev[0];
   for (int j = 1; j < len2; j++) {
-    float diag = prev[j - 1] + m[safeCode(codes2, j)];
-    float extend = E[j] - e, open = prev[j] - o;
-    float ej = open > extend ? open : extend;
+    const float up = prev[j];
+    float diag = upLeft + m[j];
+    upLeft = up;
+    float ej = above(up - o, E[j] - e);
     E[j] = ej;
-    float p = diag >= ej ? diag : ej;
-    extend = F - e;
-    open = pLeft - o;
-    F = open > extend ? open : extend;
-    cur[j] = F > p ? F : p;
+    float p = atLeast(diag, ej);
+    F = above(pLeft - o, F - e);
+    cur[j] = above(F, p);
     pLeft = p;
   }
 }
 
 // Rows a and b of the short form in one sweep: row b runs one column behind
 // row a, so the two horizontal-gap chains overlap in the pipeline. prev is
-// the row above a, mid receives a and cur receives b.
-void scoreTwoRows(const float* prev, float* mid, float* cur, float* E, const float* ma, const float* mb,
-                  const char* codes2, int len2, float o, float e) {
-  const int c0 = safeCode(codes2, 0);
-  float paLeft = ma[c0], pbLeft = mb[c0];
+// the row above a, mid receives a and cur receives b; ma and mb hold their
+// cell scores.
+void scoreTwoRows(const float* prev, float* mid, float* cur, float* E, const float* ma, const float* mb, int len2,
+                  float o, float e) {
+  float paLeft = ma[0], pbLeft = mb[0];
   mid[0] = paLeft;
   cur[0] = pbLeft;
   float hLeft = paLeft;  // H of row a one column back
   float Fa = kAlignMinusInf, Fb = kAlignMinusInf;
-  for (int j = 1; j < len2; j++) {
-    const int c = safeCode(codes2, j);
-    float diag = prev[j - 1] + ma[c];
-    float extend = E[j] - e, open = prev[j] - o;
-    float ea = open > extend ? open : extend;
-    float p = diag >= ea ? diag : ea;
-    extend = Fa - e;
-    open = paLeft - o;
-    Fa = open > extend ? open : extend;
-    float ha = Fa > p ? Fa : p;
+  int j = 1;
+#if SCORE_COLUMNS4
+  // Four columns a step: what depends on the row above only (row a's
+  // vertical gap and diagonal) is computed for all four at once, then the
+  // horizontal chains run through the four lanes in order. Each value is
+  // the same single-precision operation on the same operands as in the
+  // one-column loop below; the four columns' rows are read and written
+  // once as vectors.
+  const __m128 vo = _mm_set1_ps(o), ve = _mm_set1_ps(e);
+  for (; j + 4 <= len2; j += 4) {
+    const __m128 ea = _mm_max_ps(_mm_sub_ps(_mm_loadu_ps(prev + j), vo), _mm_sub_ps(_mm_loadu_ps(E + j), ve));
+    const __m128 da = _mm_add_ps(_mm_loadu_ps(prev + j - 1), _mm_loadu_ps(ma + j));
+    const __m128 keep = _mm_cmpge_ps(da, ea);
+    const __m128 pa = _mm_or_ps(_mm_and_ps(keep, da), _mm_andnot_ps(keep, ea));
+    const __m128 eax = _mm_sub_ps(ea, ve);
+    const __m128 mbv = _mm_loadu_ps(mb + j);
+    float ha[4], eb[4], cb[4];
+    auto lane = [&](int k, float pak, float eaxk, float mbk) __attribute__((always_inline)) {
+      Fa = above(paLeft - o, Fa - e);
+      const float h = above(Fa, pak);
+      ha[k] = h;
+      paLeft = pak;
+      const float b = above(h - o, eaxk);
+      eb[k] = b;
+      const float p = atLeast(hLeft + mbk, b);
+      Fb = above(pbLeft - o, Fb - e);
+      cb[k] = above(Fb, p);
+      pbLeft = p;
+      hLeft = h;
+    };
+    lane(0, _mm_cvtss_f32(pa), _mm_cvtss_f32(eax), _mm_cvtss_f32(mbv));
+    lane(1, _mm_cvtss_f32(_mm_shuffle_ps(pa, pa, 1)), _mm_cvtss_f32(_mm_shuffle_ps(eax, eax, 1)),
+         _mm_cvtss_f32(_mm_shuffle_ps(mbv, mbv, 1)));
+    lane(2, _mm_cvtss_f32(_mm_shuffle_ps(pa, pa, 2)), _mm_cvtss_f32(_mm_shuffle_ps(eax, eax, 2)),
+         _mm_cvtss_f32(_mm_shuffle_ps(mbv, mbv, 2)));
+    lane(3, _mm_cvtss_f32(_mm_shuffle_ps(pa, pa, 3)), _mm_cvtss_f32(_mm_shuffle_ps(eax, eax, 3)),
+         _mm_cvtss_f32(_mm_shuffle_ps(mbv, mbv, 3)));
+    _mm_storeu_ps(mid + j, _mm_set_ps(ha[3], ha[2], ha[1], ha[0]));
+    _mm_storeu_ps(E + j, _mm_set_ps(eb[3], eb[2], eb[1], eb[0]));
+    _mm_storeu_ps(cur + j, _mm_set_ps(cb[3], cb[2], cb[1], cb[0]));
+  }
+#endif
+  float upLeft = prev[j - 1];  // the row above a one column back
+  for (; j < len2; j++) {
+    const float up = prev[j];
+    float ea = above(up - o, E[j] - e);
+    float p = atLeast(upLeft + ma[j], ea);
+    upLeft = up;
+    Fa = above(paLeft - o, Fa - e);
+    float ha = above(Fa, p);
     mid[j] = ha;
     paLeft = p;
-    diag = hLeft + mb[c];
-    extend = ea - e;
-    open = ha - o;
-    float eb = open > extend ? open : extend;
+    float eb = above(ha - o, ea - e);
     E[j] = eb;
-    p = diag >= eb ? diag : eb;
-    extend = Fb - e;
-    open = pbLeft - o;
-    Fb = open > extend ? open : extend;
-    cur[j] = Fb > p ? Fb : p;
+    p = atLeast(hLeft + mb[j], eb);
+    Fb = above(pbLeft - o, Fb - e);
+    cur[j] = above(Fb, p);
     pbLeft = p;
     hLeft = ha;
   }
@@ -456,15 +552,27 @@ int NW_alpfpf(float e, const S_VAPF* p1, const S_VAPF* p2, int** source1, int** 
   if (!q) return 0;
   // The cell functions go into the programme's loop at every optimisation
   // level: a call per cell would cost more than the cell.
-  auto D = [&](int i, int j) __attribute__((always_inline)) { return (q[i][27] + p2->mx[j][27]) * 0.5f; };
+  // The openings of both sides lie in two plain arrays, and the cell
+  // functions hold plain pointers, so that a cell reads no row pointer or
+  // vector record for them.
+  std::vector<float> open1(static_cast<size_t>(a1->length)), open2(static_cast<size_t>(a2->length));
+  for (int i = 0; i < a1->length; i++) open1[static_cast<size_t>(i)] = q[i][27];
+  for (int j = 0; j < a2->length; j++) open2[static_cast<size_t>(j)] = p2->mx[j][27];
+  const float* o1 = open1.data();
+  const float* o2 = open2.data();
+  auto D = [o1, o2](int i, int j) __attribute__((always_inline)) { return (o1[i] + o2[j]) * 0.5f; };
   int ok;
   alignprofiles::SparseColumns sparse;
   if (sparse.take(q, a1->length, p2->mx, a2->length)) {
     // The same sums over the letters each column of the second profile holds.
-    auto s = [&](int i, int j) __attribute__((always_inline)) {
-      const float* qi = q[i];
+    const int* start = sparse.start.data();
+    const unsigned char* letter = sparse.letter.data();
+    const float* weight = sparse.weight.data();
+    float* const* rows = q;
+    auto s = [rows, start, letter, weight](int i, int j) __attribute__((always_inline)) {
+      const float* qi = rows[i];
       float v = 0;
-      for (int k = sparse.start[j], end = sparse.start[j + 1]; k < end; k++) v += qi[sparse.letter[k]] * sparse.weight[k];
+      for (int k = start[j], end = start[j + 1]; k < end; k++) v += qi[letter[k]] * weight[k];
       return v;
     };
     ok = alignprofiles::align(a1->length, a2->length, alignprofiles::sideOf(a1), alignprofiles::sideOf(a2), s, D, e,
@@ -553,9 +661,12 @@ int NW_sc(const char* codes1, const char* codes2, int len1, int len2, const floa
   // run one by one.
   float* mid = alignprofiles::freeRoom(16LL * len2) ? E + len2 : nullptr;
   const float o1 = openings1[0];
-  const float* row0 = matrix[alignprofiles::safeCode(codes1, 0)];
+  alignprofiles::ScoreRows& sr = alignprofiles::scoreRows();
+  sr.begin(len2);
+  auto rowOf = [&](int i) { return sr.row(matrix, alignprofiles::safeCode(codes1, i), codes2); };
+  const float* row0 = rowOf(0);
   for (int j = 0; j < len2; j++) {
-    prev[j] = row0[alignprofiles::safeCode(codes2, j)];
+    prev[j] = row0[j];
     E[j] = kAlignMinusInf;
   }
   float best = kAlignMinusInf;
@@ -563,9 +674,9 @@ int NW_sc(const char* codes1, const char* codes2, int len1, int len2, const floa
   if (o1 >= e && mid) {
     for (; i + 1 < len1; i += 2) {
       if (sh->userInterrupt) return 0;
-      const float* ma = matrix[alignprofiles::safeCode(codes1, i)];
-      const float* mb = matrix[alignprofiles::safeCode(codes1, i + 1)];
-      alignprofiles::scoreTwoRows(prev, mid, cur, E, ma, mb, codes2, len2, o1, e);
+      const float* ma = rowOf(i);
+      const float* mb = rowOf(i + 1);
+      alignprofiles::scoreTwoRows(prev, mid, cur, E, ma, mb, len2, o1, e);
       if (mid[len2 - 1] > best) best = mid[len2 - 1];
       if (cur[len2 - 1] > best) best = cur[len2 - 1];
       float* x = prev;
@@ -575,11 +686,11 @@ int NW_sc(const char* codes1, const char* codes2, int len1, int len2, const floa
   }
   for (; i < len1; i++) {
     if (sh->userInterrupt) return 0;
-    const float* m = matrix[alignprofiles::safeCode(codes1, i)];
+    const float* m = rowOf(i);
     if (o1 >= e)
-      alignprofiles::scoreRowShort(prev, cur, E, m, codes2, len2, o1, e);
+      alignprofiles::scoreRowShort(prev, cur, E, m, len2, o1, e);
     else
-      alignprofiles::scoreRow(prev, cur, E, m, codes2, len2, o1, e);
+      alignprofiles::scoreRow(prev, cur, E, m, len2, o1, e);
     if (cur[len2 - 1] > best) best = cur[len2 - 1];
     float* x = prev;
     prev = cur;

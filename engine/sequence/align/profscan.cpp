@@ -9,6 +9,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__clang__) && defined(__x86_64__) && defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "engine/forcefield/energy/compmatrix.h"
 #include "engine/functions/objects/scorestat.h"
 #include "engine/sequence/align/aligncodes.h"
@@ -41,8 +45,15 @@ inline numt_t* rowBefore(numt_t* r, numt_t* begin, long records) {
 
 const S_CMMTPA* currentStatistics = nullptr;
 
-// Maximum without a branch (one max instruction).
+// Maximum without a branch (one max instruction). GCC compiles the plain
+// form to it; clang at -O1 (the sanitizer build) compiles it to a jump,
+// with a coverage counter on each edge, so there it is spelled as the
+// instruction, which keeps the form's ties and NaNs (b).
+#if defined(__clang__) && defined(__x86_64__) && defined(__SSE2__)
+inline float mx(float a, float b) { return _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(a), _mm_set_ss(b))); }
+#else
 inline float mx(float a, float b) { return a > b ? a : b; }
+#endif
 
 // The floor of the local methods. zero is a run-time 0: against a literal
 // the compiler emits a compare and jump instead of the max instruction.
@@ -356,10 +367,10 @@ Best trackAffine(const Scan& c, float* d, numt_t* trk) {
       const float uH = H[j];
       const float xo = uH - open, xe = E[j] - ext;
       const float e = mx(xo, xe);
-      const numt_t re = xo >= xe ? U[0] : U[1];
+      const numt_t re = U[xo >= xe ? 0 : 1];
       const float yo = lH - open, ye = lF - ext;
       const float f = mx(yo, ye);
-      const numt_t rf = yo >= ye ? L[0] : L[2];
+      const numt_t rf = L[yo >= ye ? 0 : 2];
       const float dg = (FRAME ? q3 : dH) + pr[j] * w;
       float h = mx(mx(dg, e), f);
       numt_t m;

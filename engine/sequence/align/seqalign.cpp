@@ -39,6 +39,12 @@ const char* commandText() { return sh->workLine ? sh->workLine : ""; }
 const long long kMaxTrace = 1LL << 30;   // largest traceback matrix in bytes
 const long long kProfileBytes = 64 << 10;  // largest score profile kept for a call
 
+// Whether a call makes its own score profile of the given bytes, freed
+// at its end: when it is at most a sixteenth of the traceback matrix.
+inline bool ownProfile(long long bytes, int len1, int len2) {
+  return bytes * 16 <= static_cast<long long>(len1) * len2;
+}
+
 enum { kZega = 0, kHalign = 1, kFrameZega = 2, kFrameHalign = 3, kNw = 4, kNwDouble = 5 };
 
 int method() {
@@ -357,13 +363,21 @@ __attribute__((target("avx2"))) bool fillRows(const char* s1, const char* s2, in
     for (unsigned& st : w.stamp) st = 0;
   }
   int16_t* single = base + 4 * stride;
+  // As in the float kernel, a profile of the call's own beside a large
+  // traceback matrix.
+  const bool own = !keep && ownProfile(27LL * stride * 2, len1, len2);
+  std::vector<int16_t> ownArea(own ? 27 * static_cast<size_t>(stride) : 0);
+  bool made[27] = {};
   auto profile = [&](int a) -> const int16_t* {
-    int16_t* p = keep ? w.profileArea.data() + a * stride : single;
-    if (!keep || w.stamp[a] != w.call) {
+    int16_t* p = own ? ownArea.data() + a * stride : keep ? w.profileArea.data() + a * stride : single;
+    if (own ? !made[a] : !keep || w.stamp[a] != w.call) {
       const float* r = mx[a];
       for (int j = 0; j < len2; ++j) p[j] = static_cast<int16_t>(r[code(s2[j])] * 2.0f);
       for (int j = len2; j < stride; ++j) p[j] = 0;
-      w.stamp[a] = w.call;
+      if (own)
+        made[a] = true;
+      else
+        w.stamp[a] = w.call;
     }
     return p;
   };
@@ -520,6 +534,12 @@ void singleGapRows(const char* s1, const char* s2, int len1, int len2, float** m
     for (unsigned& st : stamp) st = 0;
   }
   ++call;
+  // A profile too large to keep is still made once per code for the call
+  // when it is small beside the call's traceback matrix (a sixteenth of it
+  // at most): a score row made per row costs about what the row does.
+  const bool own = !keep && ownProfile(27LL * static_cast<long long>(n) * 4, len1, len2);
+  std::vector<float> ownArea(own ? 27 * n : 0);
+  bool made[27] = {};
   float* __restrict Hn = rows;
   float* __restrict diag = Hn + n;
   float* __restrict Dv = diag + n;
@@ -534,11 +554,14 @@ void singleGapRows(const char* s1, const char* s2, int len1, int len2, float** m
     }
     const float w = weighted ? ws[i] : 1.0f;
     const int a = code(s1[i]);
-    float* __restrict S = profileArea.data() + (keep ? a * n : 0);
-    if (!keep || stamp[a] != call) {
+    float* __restrict S = own ? ownArea.data() + a * n : profileArea.data() + (keep ? a * n : 0);
+    if (own ? !made[a] : !keep || stamp[a] != call) {
       const float* r = mx[a];
       for (int j = 0; j < len2; ++j) S[j] = r[code(s2[j])];
-      stamp[a] = call;
+      if (own)
+        made[a] = true;
+      else
+        stamp[a] = call;
     }
     unsigned char* __restrict d = dir + static_cast<long long>(i) * len2;
     const float gi = g1[i];

@@ -270,6 +270,8 @@ TEST_F(ProfScan16Test, FilteredSearchGivesTheSameHitsOnRealEntries) {
     if (codesOf(e.residues) == longest) letters = e.residues + e.residues + e.residues;
   longest = codesOf(letters);
   entries.push_back(dbscanfixture::Entry{"LONG3", "", letters});
+  std::vector<std::string> entryCodes;
+  for (const auto& e : entries) entryCodes.push_back(codesOf(e.residues));
   int saturated = 0, settledSome = 0, narrowSettled = 0;
   for (const std::string* query : {&globin, &longest}) {
     const int lj = static_cast<int>(query->size());
@@ -292,9 +294,13 @@ TEST_F(ProfScan16Test, FilteredSearchGivesTheSameHitsOnRealEntries) {
           ASSERT_EQ(NW_paalsepfnFilter(&f, p.rows.data(), 27, lj), 1);
           profscan8::Query f8;
           const bool narrow = NW_paalsepfnNarrow(&f8, p.rows.data(), 27, lj) == 1;
+          // The 16-bit stage's best of each entry does not depend on the
+          // threshold: made at the first one.
+          std::vector<int> fits(entries.size()), unitBest(entries.size());
           for (double threshold : {-1e30, 3.0, 8.0, 1e30})
-            for (const auto& e : entries) {
-              const std::string a = codesOf(e.residues);
+            for (size_t n = 0; n < entries.size(); n++) {
+              const auto& e = entries[n];
+              const std::string& a = entryCodes[n];
               const int li = static_cast<int>(a.size());
               // Without the filter, with both stages, with the 8-bit one alone.
               S_DBHIT hit[3];
@@ -328,14 +334,15 @@ TEST_F(ProfScan16Test, FilteredSearchGivesTheSameHitsOnRealEntries) {
               if (sums[2][4] != sums[0][4]) narrowSettled++;
               int b = 0;
               const unsigned char* codes = reinterpret_cast<const unsigned char*>(a.data());
-              if (!profscan16::best(f, codes, li, &b)) {
+              if (threshold == -1e30) fits[n] = profscan16::best(f, codes, li, &unitBest[n]);
+              if (!fits[n]) {
                 saturated++;
               } else if (threshold == -1e30) {
                 // The float score: the sum the unfiltered call added (0
                 // when it added none, its best not above 0).
-                EXPECT_GE(profscan16::upper(f, b, li, lj), static_cast<float>(sums[0][4])) << at;
+                EXPECT_GE(profscan16::upper(f, unitBest[n], li, lj), static_cast<float>(sums[0][4])) << at;
               }
-              if (narrow && profscan8::best(f8, codes, li, &b) && threshold == -1e30) {
+              if (threshold == -1e30 && narrow && profscan8::best(f8, codes, li, &b)) {
                 EXPECT_GE(profscan8::upper(f8, b, li, lj), static_cast<float>(sums[0][4])) << at;
               }
               if (HasFailure()) return;
