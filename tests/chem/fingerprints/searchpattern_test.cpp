@@ -380,13 +380,18 @@ TEST(SearchPattern, RingSystemPatternsFindWhatThePlainMatchFinds) {
   const char* patterns[] = {"c1ccc2ccccc2c1",   "C1CC2CCC1C2",  "C12CC3CC(C1)CC(C3)C2", "C1CCC2(CC1)CCCC2",
                             "c1ccc2c(c1)[nH]c1ccccc12", "[#6]1~[#6]~[#6]2~[#6]~[#6]~[#6]~1~[#6]~2",
                             "*1***2****2*1",       "c1ccc2ccccc2c1||C1CC2CCC1C2"};
+  // Each row read once; every match takes a copy of its own, as a row
+  // read afresh.
+  std::vector<Chemical> read;
+  for (const std::string& r : rows) read.push_back(mol(r.c_str()));
   for (const char* p : patterns) {
     multi_match_data_t* m = compiled(p, "");
     Chemical pattern = mol(p == std::string("c1ccc2ccccc2c1||C1CC2CCC1C2") ? "c1ccc2ccccc2c1" : p);
     Chemical second = mol("C1CC2CCC1C2");
     int found = 0;
-    for (const std::string& r : rows) {
-      Chemical row = mol(r.c_str()), plain = mol(r.c_str());
+    for (size_t k = 0; k < rows.size(); ++k) {
+      const std::string& r = rows[k];
+      Chemical row = read[k].makeCopy(), plain = read[k].makeCopy();
       int expected = plain->match(0, pattern.data(), 2, nullptr, nullptr) ? 1 : 0;
       if (p == std::string("c1ccc2ccccc2c1||C1CC2CCC1C2") && !expected)
         expected = plain->match(0, second.data(), 2, nullptr, nullptr) ? 1 : 0;
@@ -424,15 +429,21 @@ TEST(SearchPattern, PacketCycleScreenTurnsAwayNoHit) {
       {"c1ccccc1", "", false},
       {"c1ccc2ccccc2c1", "rev", false},
   };
+  // The rows' packets and their graphs, the same for every case.
+  std::vector<KivString> packets;
+  std::vector<PacketGraph> graphs(rows.size());
+  for (size_t k = 0; k < rows.size(); ++k) {
+    packets.push_back(mol(rows[k].c_str()).asBinString(false));
+    ASSERT_TRUE(readPacketGraph(packets[k].data(), packets[k].length(), graphs[k])) << rows[k];
+  }
   for (const Case& c : cases) {
     multi_match_data_t* m = compiled(c.pattern, c.options);
     EXPECT_EQ(m->screensCycles(), c.screens) << c.pattern;
     int excluded = 0;
-    for (const std::string& r : rows) {
-      Chemical row = mol(r.c_str());
-      const KivString packet = row.asBinString(false);
-      PacketGraph graph;
-      ASSERT_TRUE(readPacketGraph(packet.data(), packet.length(), graph)) << r;
+    for (size_t k = 0; k < rows.size(); ++k) {
+      const std::string& r = rows[k];
+      const KivString& packet = packets[k];
+      const PacketGraph& graph = graphs[k];
       if (!m->cyclesExclude(graph)) continue;
       ++excluded;
       Chemical stored;

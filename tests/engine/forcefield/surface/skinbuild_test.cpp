@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <random>
@@ -61,14 +63,11 @@ protected:
   };
   OffSkin offSkin(const S_VAGROB* g) {
     OffSkin o;
-    struct Sphere {
-      double c[3], r;
-    };
-    std::vector<Sphere> atoms;
+    Spheres atoms;
     for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next) {
       const int t = a->code ? a->code->vdwType : 0;
       if (t > 0 && a->re->ml == sh->firstObject->firstMol && sh->vwty[t].skinRadius > 0)
-        atoms.push_back({{a->x, a->y, a->z}, sh->vwty[t].skinRadius});
+        atoms.add(a->x, a->y, a->z, sh->vwty[t].skinRadius);
     }
     const double p = sh->sfProbe;
     for (int i = 0; i < g->npoints; i++) {
@@ -77,20 +76,87 @@ protected:
       const double len = std::sqrt(double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2]);
       if (std::fabs(len - 1) > 1e-3) o.skew++;
       const double y[3] = {x[0] - p * n[0], x[1] - p * n[1], x[2] - p * n[2]};
-      double nearest = 1e30, deepest = 1e30;
-      for (const Sphere& s : atoms) {
-        const double dy = std::sqrt((y[0] - s.c[0]) * (y[0] - s.c[0]) + (y[1] - s.c[1]) * (y[1] - s.c[1]) +
-                                    (y[2] - s.c[2]) * (y[2] - s.c[2]));
-        const double dx = std::sqrt((x[0] - s.c[0]) * (x[0] - s.c[0]) + (x[1] - s.c[1]) * (x[1] - s.c[1]) +
-                                    (x[2] - s.c[2]) * (x[2] - s.c[2]));
-        nearest = std::fmin(nearest, dy - s.r);
-        deepest = std::fmin(deepest, dx - (s.r - p));
-      }
-      if (std::fabs(nearest) > 5e-3) o.off++;
-      if (deepest < -5e-3) o.inside++;
+      const double v[3] = {x[0], x[1], x[2]};
+      if (std::fabs(atoms.nearest(y, 0)) > 5e-3) o.off++;
+      if (atoms.nearest(v, p) < -5e-3) o.inside++;
     }
     return o;
   }
+  // Spheres in cubic cells: the least distance of a point to a sphere
+  // shrunk by d, |y - c| - (r - d), over all spheres, looking at the cells
+  // ring by ring around the point's cell and stopping when no farther ring
+  // can hold a nearer sphere. Each sphere's distance is the same sum as a
+  // plain loop over all of them would take, so the least is the same.
+  struct Spheres {
+    struct Sphere {
+      double c[3], r;
+    };
+    std::vector<Sphere> all;
+    static constexpr double kSide = 4.0;
+    int lo[3] = {0, 0, 0}, size[3] = {0, 0, 0};
+    double rmax = 0;
+    std::vector<std::vector<int>> cells;
+
+    void add(double x, double y, double z, double r) {
+      all.push_back({{x, y, z}, r});
+      cells.clear();
+    }
+    int cellOf(double v, int k) const { return static_cast<int>(std::floor(v / kSide)) - lo[k]; }
+    void index() {
+      int hi[3] = {0, 0, 0};
+      for (int k = 0; k < 3; k++) {
+        lo[k] = INT32_MAX;
+        hi[k] = INT32_MIN;
+      }
+      for (const Sphere& s : all) {
+        rmax = std::max(rmax, s.r);
+        for (int k = 0; k < 3; k++) {
+          const int c = static_cast<int>(std::floor(s.c[k] / kSide));
+          lo[k] = std::min(lo[k], c);
+          hi[k] = std::max(hi[k], c);
+        }
+      }
+      for (int k = 0; k < 3; k++) size[k] = hi[k] - lo[k] + 1;
+      cells.assign(size_t(size[0]) * size[1] * size[2], {});
+      for (size_t i = 0; i < all.size(); i++) {
+        const Sphere& s = all[i];
+        cells[(size_t(cellOf(s.c[2], 2)) * size[1] + cellOf(s.c[1], 1)) * size[0] + cellOf(s.c[0], 0)].push_back(
+            int(i));
+      }
+    }
+    double nearest(const double* y, double d) {
+      if (all.empty()) return 1e30;
+      if (cells.empty()) index();
+      int at[3];
+      for (int k = 0; k < 3; k++) at[k] = std::min(std::max(cellOf(y[k], k), 0), size[k] - 1);
+      // A cell of ring m (m cells away along some axis) lies at least
+      // (m - 1) kSide from the point once the point is inside the grid;
+      // outside it, the clamped cell is nearer than every other.
+      double outside = 0;
+      for (int k = 0; k < 3; k++) {
+        const double below = (lo[k] * kSide) - y[k], above = y[k] - ((lo[k] + size[k]) * kSide);
+        outside = std::max(outside, std::max(below, above));
+      }
+      const int rings = std::max(size[0], std::max(size[1], size[2]));
+      double best = 1e30;
+      for (int m = 0; m < rings; m++) {
+        if (m > 0 && std::max(outside, (m - 1) * kSide) - (rmax - d) > best) break;
+        for (int c = at[2] - m; c <= at[2] + m; c++)
+          for (int b = at[1] - m; b <= at[1] + m; b++)
+            for (int a = at[0] - m; a <= at[0] + m; a++) {
+              if (std::max(std::abs(a - at[0]), std::max(std::abs(b - at[1]), std::abs(c - at[2]))) != m) continue;
+              if (a < 0 || b < 0 || c < 0 || a >= size[0] || b >= size[1] || c >= size[2]) continue;
+              for (int i : cells[(size_t(c) * size[1] + b) * size[0] + a]) {
+                const Sphere& s = all[size_t(i)];
+                const double dist = std::sqrt((y[0] - s.c[0]) * (y[0] - s.c[0]) + (y[1] - s.c[1]) * (y[1] - s.c[1]) +
+                                              (y[2] - s.c[2]) * (y[2] - s.c[2]));
+                best = std::fmin(best, dist - (s.r - d));
+              }
+            }
+      }
+      return best;
+    }
+  };
   // The areas of the connected pieces of a triangle soup (corners joined
   // where their coordinates agree), largest first.
   std::vector<double> surfacePieces(const S_VAGROB* g) {
