@@ -88,24 +88,46 @@ void newtonDirection(int n, const double* h, const double* g, double* d) {
   for (int k = 0; k < n; ++k) d[k] = -d[k];
 }
 
-// The BFGS update of the inverse Hessian from s and y; hy and u are work
-// space. A step with no curvature (s.y or y.Hy not positive) would divide
-// by zero or break positive definiteness, so it leaves H as it is. The
-// terms are scaled once per row so that the inner loop over the packed
-// triangle is three multiply-adds.
-void bfgsUpdate(int n, double* h, const double* s, const double* y, double* hy, double* u) {
+// The BFGS update of the inverse Hessian from s and y, then out = H v with
+// the updated H; hy and u are work space. A step with no curvature (s.y or
+// y.Hy not positive) would divide by zero or break positive definiteness,
+// so it leaves H as it is. The terms are scaled once per row so that the
+// inner loop over the packed triangle is three multiply-adds. The product
+// is formed in the same walk of the triangle: each row is updated and at
+// once taken into out in the order mxve takes it (the diagonal after the
+// columns of the rows above, then the row's own sum), so that out is what
+// mxve gives, with one pass over H the fewer. The inner loops walk
+// pointers: the unoptimised sanitizer build then does no index arithmetic
+// per element. y is not read after the dot products: out may be y.
+void bfgsUpdateTimes(int n, double* h, const double* s, const double* y, double* hy, double* u, const double* v,
+                     double* out) {
   mxve(n, h, y, hy);
   const double sy = dot(n, s, y), yhy = dot(n, y, hy);
-  if (!(sy > 0) || !(yhy > 0)) return;
+  if (!(sy > 0) || !(yhy > 0)) {
+    mxve(n, h, v, out);
+    return;
+  }
   for (int k = 0; k < n; ++k) u[k] = s[k] / sy - hy[k] / yhy;
-  // The inner loops walk pointers: the unoptimised sanitizer build then
-  // does no index arithmetic per element (the sums are the same).
+  for (int k = 1; k < n; ++k) out[k] = 0;
   for (int i = 0; i < n; ++i) {
     double* row = h + rowStart(i, n);  // H[i][i] ... H[i][n-1]
     const double a = s[i] / sy, b = hy[i] / yhy, c = yhy * u[i];
     const double *sj = s + i, *hyj = hy + i, *uj = u + i;
-    for (double* const end = row + (n - i); row < end; ++row, ++sj, ++hyj, ++uj)
+    *row += a * *sj - b * *hyj + c * *uj;
+    const double vi = v[i];
+    if (i == 0) out[0] = *row * vi;
+    else out[i] += *row * vi;
+    ++row, ++sj, ++hyj, ++uj;
+    double sum = 0;
+    const double* vj = v + i + 1;
+    double* oj = out + i + 1;
+    for (double* const end = row + (n - i - 1); row < end; ++row, ++sj, ++hyj, ++uj, ++vj, ++oj) {
       *row += a * *sj - b * *hyj + c * *uj;
+      const double hij = *row;
+      sum += hij * *vj;
+      *oj += hij * vi;
+    }
+    out[i] += sum;
   }
 }
 
@@ -412,12 +434,13 @@ void nextLine(Newton& s) {
   const int n = s.n;
   // s and y overwrite x0 and g0 for the update.
   for (int k = 0; k < n; ++k) s.x0[k] = s.xt[k] - s.x0[k], s.g0[k] = s.gt[k] - s.g0[k];
-  bfgsUpdate(n, s.h, s.x0, s.g0, s.hy, s.d);  // d is set afresh below
+  // H gt lands in g0 (y is spent by then), d serves as the work space.
+  bfgsUpdateTimes(n, s.h, s.x0, s.g0, s.hy, s.d, s.gt, s.g0);
+  for (int k = 0; k < n; ++k) s.d[k] = -s.g0[k];
   std::memcpy(s.x0, s.xt, sizeof(double) * n);
   std::memcpy(s.g0, s.gt, sizeof(double) * n);
   s.prevDec = s.f0 - s.ft;
   s.f0 = s.ft;
-  newtonDirection(n, s.h, s.g0, s.d);
   s.status = "new line search";
 }
 

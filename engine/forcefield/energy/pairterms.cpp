@@ -77,7 +77,13 @@ struct ResidueShare {
   }
 };
 
-inline void pair(Sum& s, S_AT* b, double c, const double d[3]) {
+// The helpers of the per-pair work are always inlined: the unoptimised
+// sanitizer build would otherwise call them per pair, with the pair's
+// distance vector and energies on the stack, poisoned and unpoisoned
+// around every call (the arithmetic is the same either way).
+#define PT_INLINE __attribute__((always_inline)) inline
+
+PT_INLINE void pair(Sum& s, S_AT* b, double c, const double d[3]) {
   for (int k = 0; k < 3; k++) {
     s.g[k] += c * d[k];
     b->vk->grad[k] -= c * d[k];
@@ -85,14 +91,14 @@ inline void pair(Sum& s, S_AT* b, double c, const double d[3]) {
 }
 
 // Both shares written at once (pairs that do not involve the current atom).
-inline void pairBoth(S_AT* a, S_AT* b, double c, const double d[3]) {
+PT_INLINE void pairBoth(S_AT* a, S_AT* b, double c, const double d[3]) {
   for (int k = 0; k < 3; k++) {
     a->vk->grad[k] += c * d[k];
     b->vk->grad[k] -= c * d[k];
   }
 }
 
-inline double diff(const S_AT* a, const S_AT* b, double d[3]) {
+PT_INLINE double diff(const S_AT* a, const S_AT* b, double d[3]) {
   d[0] = a->x - b->x;
   d[1] = a->y - b->y;
   d[2] = a->z - b->z;
@@ -100,7 +106,7 @@ inline double diff(const S_AT* a, const S_AT* b, double d[3]) {
 }
 
 // Softening of a positive value x at level S: x and c scaled in place.
-inline void soften(double S, double* x, double* c) {
+PT_INLINE void soften(double S, double* x, double* c) {
   double s = S / (S + *x);
   *x *= s;
   *c *= s * s;
@@ -108,7 +114,7 @@ inline void soften(double S, double* x, double* c) {
 
 inline bool on(int t) { return sh->terms[t].active != 0; }
 
-inline const S_ML* molOf(const S_AT* a) { return a->re ? a->re->ml : nullptr; }
+PT_INLINE const S_ML* molOf(const S_AT* a) { return a->re ? a->re->ml : nullptr; }
 
 inline S_AT* boatOf(const S_AT* a) { return a->vk ? a->vk->parent : nullptr; }
 
@@ -118,7 +124,7 @@ inline S_AT* boatOf(const S_AT* a) { return a->vk ? a->vk->parent : nullptr; }
 // The factor is written without dividing by the repulsive bracket, which
 // vanishes at r^7 = 0.44 R*^7.
 template <bool G = true>
-void mmff147(const S_AT* a, const S_AT* b, double r2, double* e, double* c) {
+PT_INLINE void mmff147(const S_AT* a, const S_AT* b, double r2, double* e, double* c) {
   const double* m = sh->mmffvw[b->code->mmffType * MMFF_VW_TYPES + a->code->mmffType];
   const double eps = m[0], rs7 = m[1], rs = m[2];
   const double r = std::sqrt(r2), r7 = r2 * r2 * r2 * r, rho = r + 0.07 * rs;
@@ -128,7 +134,7 @@ void mmff147(const S_AT* a, const S_AT* b, double r2, double* e, double* c) {
   if (G) *c = -7 * eps * A * (B / rho + 1.12 * rs7 * r7 / (r * den * den)) / r;
 }
 
-bool mmffPair(const S_AT* a, const S_AT* b) {
+PT_INLINE bool mmffPair(const S_AT* a, const S_AT* b) {
   return sh->mmffvw && a->code && b->code && a->code->mmffType >= 0 && a->code->mmffType < MMFF_VW_TYPES &&
          b->code->mmffType >= 0 && b->code->mmffType < MMFF_VW_TYPES;
 }
@@ -165,7 +171,7 @@ void vekffForm(const S_VWSQ05* q, bool soft, double r2, double* e, double* c) {
 // One van der Waals pair: adds to V (the addition also into *dv, which the
 // caller zeroes), returns the gradient factor.
 template <bool G>
-double vwPair(S_FGPASS* p, const S_AT* a, const S_AT* b, double r2, double* dv) {
+PT_INLINE double vwPair(S_FGPASS* p, const S_AT* a, const S_AT* b, double r2, double* dv) {
   double c = 0;
   if (p->vwm == FG_VWOLDSOFT) {
     const S_VWSQ* q = eceppPair(p, a->code->vdwType, b->code->vdwType);
@@ -438,7 +444,7 @@ double distDepExact(const S_FGPASS* p, const S_AT* a, const S_AT* b, double q, d
 }
 
 // One electrostatic pair of charge product q (f included): the energy, c.
-double elPair(const S_FGPASS* p, const S_AT* a, const S_AT* b, double q, double r2, double* c) {
+PT_INLINE double elPair(const S_FGPASS* p, const S_AT* a, const S_AT* b, double q, double r2, double* c) {
   const bool soft = p->S > 0;
   if (p->elm == FG_COULOMB) {
     if (soft) return coulombSoft(p, q, r2, 0.85 * (radiusOf(a) + radiusOf(b)), c);
