@@ -123,9 +123,9 @@ inline S_AT* boatOf(const S_AT* a) { return a->vk ? a->vk->parent : nullptr; }
 // The MMFF94 buffered 14-7 pair: E into *e, the gradient factor into *c.
 // The factor is written without dividing by the repulsive bracket, which
 // vanishes at r^7 = 0.44 R*^7.
+// m is the pair's row of the table: eps, R*^7, R*.
 template <bool G = true>
-PT_INLINE void mmff147(const S_AT* a, const S_AT* b, double r2, double* e, double* c) {
-  const double* m = sh->mmffvw[b->code->mmffType * MMFF_VW_TYPES + a->code->mmffType];
+PT_INLINE void mmff147(const double* m, double r2, double* e, double* c) {
   const double eps = m[0], rs7 = m[1], rs = m[2];
   const double r = std::sqrt(r2), r7 = r2 * r2 * r2 * r, rho = r + 0.07 * rs;
   const double rho2 = rho * rho, rho7 = rho2 * rho2 * rho2 * rho;
@@ -205,7 +205,7 @@ PT_INLINE double vwPair(S_FGPASS* p, const S_AT* a, const S_AT* b, double r2, do
   } else {
     if (!mmffPair(a, b)) return 0;
     double e = 0;
-    mmff147<G>(a, b, r2, &e, &c);
+    mmff147<G>(sh->mmffvw[b->code->mmffType * MMFF_VW_TYPES + a->code->mmffType], r2, &e, &c);
     double x = 6 * e;
     if (p->S > 0 && x > 0) soften(p->S, &x, &c);
     *dv = x;
@@ -237,6 +237,40 @@ double mfPair(S_FGPASS* p, const S_AT* a, const S_AT* b, double r2, double* e) {
   return ((3 * a3 * t + 2 * a2) * t + a1) / sh->pmfdd / (r + kTiny);
 }
 
+// The van der Waals runs of a typed MMFF atom when every pair is a 14-7
+// pair without mean force: vwPair's work for them, with a's column of the
+// pair table, a's place and the settings read once, not per pair. The
+// arithmetic is vwPair's and vwRuns', term for term.
+template <class Share>
+void mmffRuns(S_FGPASS* p, S_AT* a, Sum& s, Share& q, S_AT** li) {
+  const double vwShare = p->vwWeight * kSixth, weight = p->vwWeight, S = p->S;
+  const double(*column)[3] = sh->mmffvw + a->code->mmffType;
+  const double ax = a->x, ay = a->y, az = a->z;
+  for (; li[0]; li += 2) {
+    for (S_AT* b = li[0]; b; b = b == li[1] ? nullptr : b->next) {
+      const S_ATCD* code = b->code;
+      if (!b->vk || !code) continue;
+      double d[3] = {ax - b->x, ay - b->y, az - b->z};
+      const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+      if (r2 <= 0) continue;
+      const int tb = code->mmffType;
+      double dv = 0, c = 0;
+      if (tb >= 0 && tb < MMFF_VW_TYPES) {
+        double e = 0, f = 0;
+        mmff147<Share::grad>(column[tb * MMFF_VW_TYPES], r2, &e, &f);
+        double x = 6 * e;
+        if (S > 0 && x > 0) soften(S, &x, &f);
+        dv = x;
+        p->V += x;
+        c = f * weight;
+      }
+      const double e = 0;  // no mean force
+      q.pair(b, vwShare * dv + e);
+      if (Share::grad && c != 0) pair(s, b, c, d);
+    }
+  }
+}
+
 // The van der Waals runs of a: vw and mf pairs.
 template <class Share>
 void vwRuns(S_FGPASS* p, S_AT* a, Sum& s, Share& q) {
@@ -244,6 +278,9 @@ void vwRuns(S_FGPASS* p, S_AT* a, Sum& s, Share& q) {
   if (!li || !a->code) return;
   const bool vw = p->vw, mf = p->mf && a->code->pmfType != 0;
   if (!vw && !mf) return;
+  if (vw && !mf && p->vwm != FG_VWOLDSOFT && p->ff != FG_VEKFF && p->ff != FG_ECEPP && sh->mmffvw &&
+      a->code->mmffType >= 0 && a->code->mmffType < MMFF_VW_TYPES)
+    return mmffRuns(p, a, s, q, li);
   const double vwShare = p->vwWeight * kSixth;
   const S_ML* ma = molOf(a);
   for (; li[0]; li += 2) {
@@ -354,7 +391,7 @@ void otherOne4(S_FGPASS* p, S_AT* a, Sum& s, Share& sq) {
     double e = 0, c = 0;
     if (p->ff == FG_MMFF) {
       if (!mmffPair(a, b)) continue;
-      mmff147<Share::grad>(a, b, r2, &e, &c);
+      mmff147<Share::grad>(sh->mmffvw[b->code->mmffType * MMFF_VW_TYPES + a->code->mmffType], r2, &e, &c);
       double x = 6 * e;
       if (p->S > 0 && x > 0) soften(p->S, &x, &c);
       p->F += x;
