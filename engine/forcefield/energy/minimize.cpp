@@ -109,24 +109,48 @@ void bfgsUpdateTimes(int n, double* h, const double* s, const double* y, double*
   }
   for (int k = 0; k < n; ++k) u[k] = s[k] / sy - hy[k] / yhy;
   for (int k = 1; k < n; ++k) out[k] = 0;
-  for (int i = 0; i < n; ++i) {
-    double* row = h + rowStart(i, n);  // H[i][i] ... H[i][n-1]
-    const double a = s[i] / sy, b = hy[i] / yhy, c = yhy * u[i];
-    const double *sj = s + i, *hyj = hy + i, *uj = u + i;
-    *row += a * *sj - b * *hyj + c * *uj;
-    const double vi = v[i];
-    if (i == 0) out[0] = *row * vi;
-    else out[i] += *row * vi;
-    ++row, ++sj, ++hyj, ++uj;
-    double sum = 0;
-    const double* vj = v + i + 1;
-    double* oj = out + i + 1;
-    for (double* const end = row + (n - i - 1); row < end; ++row, ++sj, ++hyj, ++uj, ++vj, ++oj) {
-      *row += a * *sj - b * *hyj + c * *uj;
-      const double hij = *row;
-      sum += hij * *vj;
-      *oj += hij * vi;
+  // Two rows at a time, so that s, hy, u, v and out are read once for
+  // both: out[j] takes row i's term before row i+1's, as row by row.
+  int i = 0;
+  for (; i + 1 < n; i += 2) {
+    double* r0 = h + rowStart(i, n);      // H[i][i] ... H[i][n-1]
+    double* r1 = h + rowStart(i + 1, n);  // H[i+1][i+1] ... H[i+1][n-1]
+    const double a0 = s[i] / sy, b0 = hy[i] / yhy, c0 = yhy * u[i];
+    const double a1 = s[i + 1] / sy, b1 = hy[i + 1] / yhy, c1 = yhy * u[i + 1];
+    const double v0 = v[i], v1 = v[i + 1];
+    *r0 += a0 * s[i] - b0 * hy[i] + c0 * u[i];
+    if (i == 0) out[0] = *r0 * v0;
+    else out[i] += *r0 * v0;
+    double sum0 = 0, sum1 = 0;
+    r0[1] += a0 * s[i + 1] - b0 * hy[i + 1] + c0 * u[i + 1];
+    sum0 += r0[1] * v1;
+    out[i + 1] += r0[1] * v0;
+    *r1 += a1 * s[i + 1] - b1 * hy[i + 1] + c1 * u[i + 1];
+    out[i + 1] += *r1 * v1;
+    r0 += 2, r1 += 1;
+    const double *sj = s + i + 2, *hyj = hy + i + 2, *uj = u + i + 2, *vj = v + i + 2;
+    for (double *oj = out + i + 2, *const end = out + n; oj < end; ++r0, ++r1, ++sj, ++hyj, ++uj, ++vj, ++oj) {
+      const double sv = *sj, hv = *hyj, uv = *uj, x = *vj;
+      *r0 += a0 * sv - b0 * hv + c0 * uv;
+      *r1 += a1 * sv - b1 * hv + c1 * uv;
+      const double h0 = *r0, h1 = *r1;
+      double o = *oj;
+      sum0 += h0 * x;
+      o += h0 * v0;
+      sum1 += h1 * x;
+      o += h1 * v1;
+      *oj = o;
     }
+    out[i] += sum0;
+    out[i + 1] += sum1;
+  }
+  if (i < n) {  // the last row, H[n-1][n-1] alone
+    double* row = h + rowStart(i, n);
+    const double a = s[i] / sy, b = hy[i] / yhy, c = yhy * u[i];
+    *row += a * s[i] - b * hy[i] + c * u[i];
+    if (i == 0) out[0] = *row * v[i];
+    else out[i] += *row * v[i];
+    const double sum = 0;
     out[i] += sum;
   }
 }
@@ -259,19 +283,36 @@ void mxve(int n, const double* h, const double* v, double* out) {
   out[0] = h[0] * v[0];
   for (int k = 1; k < n; ++k) out[k] = 0;
   // Row i's sum is kept apart from the column updates so that the inner
-  // loop has no dependence through out[i].
-  for (int i = 0; i < n; ++i) {
-    const double* row = h + rowStart(i, n) + 1;  // H[i][i+1] ... H[i][n-1]
-    const double vi = v[i];
-    double sum = 0;
-    const double* vj = v + i + 1;
-    double* oj = out + i + 1;
-    for (const double* const end = row + (n - i - 1); row < end; ++row, ++vj, ++oj) {
-      sum += *row * *vj;
-      *oj += *row * vi;
+  // loop has no dependence through out[i]. Two rows at a time, so that v
+  // and out are read once for both: out[j] takes row i's term before row
+  // i+1's, and out[i+1] its diagonal after row i's column, as row by row.
+  int i = 0;
+  for (; i + 1 < n; i += 2) {
+    const double* r0 = h + rowStart(i, n) + 1;  // H[i][i+1] ... H[i][n-1]
+    const double* r1 = h + rowStart(i + 1, n);  // H[i+1][i+1] ... H[i+1][n-1]
+    const double v0 = v[i], v1 = v[i + 1];
+    double sum0 = 0, sum1 = 0;
+    sum0 += *r0 * v1;
+    out[i + 1] += *r0 * v0;
+    out[i + 1] += *r1 * v1;
+    ++r0, ++r1;
+    const double* vj = v + i + 2;
+    for (double *oj = out + i + 2, *const end = out + n; oj < end; ++r0, ++r1, ++vj, ++oj) {
+      const double h0 = *r0, h1 = *r1, x = *vj;
+      double o = *oj;
+      sum0 += h0 * x;
+      o += h0 * v0;
+      sum1 += h1 * x;
+      o += h1 * v1;
+      *oj = o;
     }
+    out[i] += sum0;
+    out[i + 1] += sum1;
+    if (i + 2 < n) out[i + 2] += h[rowStart(i + 2, n)] * v[i + 2];
+  }
+  if (i < n) {  // the last row: no columns beyond its diagonal
+    const double sum = 0;
     out[i] += sum;
-    if (i + 1 < n) out[i + 1] += h[rowStart(i + 1, n)] * v[i + 1];
   }
 }
 
