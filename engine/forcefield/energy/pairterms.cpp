@@ -83,19 +83,21 @@ struct ResidueShare {
 // around every call (the arithmetic is the same either way).
 #define PT_INLINE __attribute__((always_inline)) inline
 
+// Written out per component: the unoptimised build keeps a loop over
+// three, with a test per step.
 PT_INLINE void pair(Sum& s, S_AT* b, double c, const double d[3]) {
-  for (int k = 0; k < 3; k++) {
-    s.g[k] += c * d[k];
-    b->vk->grad[k] -= c * d[k];
-  }
+  double* g = b->vk->grad;
+  const double x = c * d[0], y = c * d[1], z = c * d[2];
+  s.g[0] += x, s.g[1] += y, s.g[2] += z;
+  g[0] -= x, g[1] -= y, g[2] -= z;
 }
 
 // Both shares written at once (pairs that do not involve the current atom).
 PT_INLINE void pairBoth(S_AT* a, S_AT* b, double c, const double d[3]) {
-  for (int k = 0; k < 3; k++) {
-    a->vk->grad[k] += c * d[k];
-    b->vk->grad[k] -= c * d[k];
-  }
+  double *ga = a->vk->grad, *gb = b->vk->grad;
+  const double x = c * d[0], y = c * d[1], z = c * d[2];
+  ga[0] += x, ga[1] += y, ga[2] += z;
+  gb[0] -= x, gb[1] -= y, gb[2] -= z;
 }
 
 PT_INLINE double diff(const S_AT* a, const S_AT* b, double d[3]) {
