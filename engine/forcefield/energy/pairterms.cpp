@@ -381,21 +381,31 @@ void hbonds(S_FGPASS* p, S_AT* a, Sum& s, Share& sq) {
 }
 
 // 1-4 pairs of mmff (14-7) and vekff (its hard form at half weight).
+// An MMFF atom's column of the pair table and its place are read once:
+// an atom without a type of the table has no 14-7 pairs at all.
 template <class Share>
 void otherOne4(S_FGPASS* p, S_AT* a, Sum& s, Share& sq) {
   S_AT** li = static_cast<S_AT**>(a->vk->list14);
+  const bool mmff = p->ff == FG_MMFF;
+  const double(*column)[3] = nullptr;
+  if (mmff) {
+    if (!sh->mmffvw || !a->code || a->code->mmffType < 0 || a->code->mmffType >= MMFF_VW_TYPES) return;
+    column = sh->mmffvw + a->code->mmffType;
+  }
+  const double ax = a->x, ay = a->y, az = a->z, S = p->S;
   for (; li && *li; li++) {
     S_AT* b = *li;
     if (!b->vk || !b->code) continue;
-    double d[3];
-    const double r2 = diff(a, b, d);
+    double d[3] = {ax - b->x, ay - b->y, az - b->z};
+    const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
     if (r2 <= 0) continue;
     double e = 0, c = 0;
-    if (p->ff == FG_MMFF) {
-      if (!mmffPair(a, b)) continue;
-      mmff147<Share::grad>(sh->mmffvw[b->code->mmffType * MMFF_VW_TYPES + a->code->mmffType], r2, &e, &c);
+    if (mmff) {
+      const int tb = b->code->mmffType;
+      if (tb < 0 || tb >= MMFF_VW_TYPES) continue;
+      mmff147<Share::grad>(column[tb * MMFF_VW_TYPES], r2, &e, &c);
       double x = 6 * e;
-      if (p->S > 0 && x > 0) soften(p->S, &x, &c);
+      if (S > 0 && x > 0) soften(S, &x, &c);
       p->F += x;
       sq.pair(b, x * kSixth);
     } else {
