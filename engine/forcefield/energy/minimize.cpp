@@ -88,24 +88,70 @@ void newtonDirection(int n, const double* h, const double* g, double* d) {
   for (int k = 0; k < n; ++k) d[k] = -d[k];
 }
 
-// The BFGS update of the inverse Hessian from s and y; hy and u are work
-// space. A step with no curvature (s.y or y.Hy not positive) would divide
-// by zero or break positive definiteness, so it leaves H as it is. The
-// terms are scaled once per row so that the inner loop over the packed
-// triangle is three multiply-adds.
-void bfgsUpdate(int n, double* h, const double* s, const double* y, double* hy, double* u) {
+// The BFGS update of the inverse Hessian from s and y, then out = H v with
+// the updated H; hy and u are work space. A step with no curvature (s.y or
+// y.Hy not positive) would divide by zero or break positive definiteness,
+// so it leaves H as it is. The terms are scaled once per row so that the
+// inner loop over the packed triangle is three multiply-adds. The product
+// is formed in the same walk of the triangle: each row is updated and at
+// once taken into out in the order mxve takes it (the diagonal after the
+// columns of the rows above, then the row's own sum), so that out is what
+// mxve gives, with one pass over H the fewer. The inner loops walk
+// pointers: the unoptimised sanitizer build then does no index arithmetic
+// per element. y is not read after the dot products: out may be y.
+void bfgsUpdateTimes(int n, double* h, const double* s, const double* y, double* hy, double* u, const double* v,
+                     double* out) {
   mxve(n, h, y, hy);
   const double sy = dot(n, s, y), yhy = dot(n, y, hy);
-  if (!(sy > 0) || !(yhy > 0)) return;
+  if (!(sy > 0) || !(yhy > 0)) {
+    mxve(n, h, v, out);
+    return;
+  }
   for (int k = 0; k < n; ++k) u[k] = s[k] / sy - hy[k] / yhy;
-  // The inner loops walk pointers: the unoptimised sanitizer build then
-  // does no index arithmetic per element (the sums are the same).
-  for (int i = 0; i < n; ++i) {
-    double* row = h + rowStart(i, n);  // H[i][i] ... H[i][n-1]
+  for (int k = 1; k < n; ++k) out[k] = 0;
+  // Two rows at a time, so that s, hy, u, v and out are read once for
+  // both: out[j] takes row i's term before row i+1's, as row by row.
+  int i = 0;
+  for (; i + 1 < n; i += 2) {
+    double* r0 = h + rowStart(i, n);      // H[i][i] ... H[i][n-1]
+    double* r1 = h + rowStart(i + 1, n);  // H[i+1][i+1] ... H[i+1][n-1]
+    const double a0 = s[i] / sy, b0 = hy[i] / yhy, c0 = yhy * u[i];
+    const double a1 = s[i + 1] / sy, b1 = hy[i + 1] / yhy, c1 = yhy * u[i + 1];
+    const double v0 = v[i], v1 = v[i + 1];
+    *r0 += a0 * s[i] - b0 * hy[i] + c0 * u[i];
+    if (i == 0) out[0] = *r0 * v0;
+    else out[i] += *r0 * v0;
+    double sum0 = 0, sum1 = 0;
+    r0[1] += a0 * s[i + 1] - b0 * hy[i + 1] + c0 * u[i + 1];
+    sum0 += r0[1] * v1;
+    out[i + 1] += r0[1] * v0;
+    *r1 += a1 * s[i + 1] - b1 * hy[i + 1] + c1 * u[i + 1];
+    out[i + 1] += *r1 * v1;
+    r0 += 2, r1 += 1;
+    const double *sj = s + i + 2, *hyj = hy + i + 2, *uj = u + i + 2, *vj = v + i + 2;
+    for (double *oj = out + i + 2, *const end = out + n; oj < end; ++r0, ++r1, ++sj, ++hyj, ++uj, ++vj, ++oj) {
+      const double sv = *sj, hv = *hyj, uv = *uj, x = *vj;
+      *r0 += a0 * sv - b0 * hv + c0 * uv;
+      *r1 += a1 * sv - b1 * hv + c1 * uv;
+      const double h0 = *r0, h1 = *r1;
+      double o = *oj;
+      sum0 += h0 * x;
+      o += h0 * v0;
+      sum1 += h1 * x;
+      o += h1 * v1;
+      *oj = o;
+    }
+    out[i] += sum0;
+    out[i + 1] += sum1;
+  }
+  if (i < n) {  // the last row, H[n-1][n-1] alone
+    double* row = h + rowStart(i, n);
     const double a = s[i] / sy, b = hy[i] / yhy, c = yhy * u[i];
-    const double *sj = s + i, *hyj = hy + i, *uj = u + i;
-    for (double* const end = row + (n - i); row < end; ++row, ++sj, ++hyj, ++uj)
-      *row += a * *sj - b * *hyj + c * *uj;
+    *row += a * s[i] - b * hy[i] + c * u[i];
+    if (i == 0) out[0] = *row * v[i];
+    else out[i] += *row * v[i];
+    const double sum = 0;
+    out[i] += sum;
   }
 }
 
@@ -237,19 +283,36 @@ void mxve(int n, const double* h, const double* v, double* out) {
   out[0] = h[0] * v[0];
   for (int k = 1; k < n; ++k) out[k] = 0;
   // Row i's sum is kept apart from the column updates so that the inner
-  // loop has no dependence through out[i].
-  for (int i = 0; i < n; ++i) {
-    const double* row = h + rowStart(i, n) + 1;  // H[i][i+1] ... H[i][n-1]
-    const double vi = v[i];
-    double sum = 0;
-    const double* vj = v + i + 1;
-    double* oj = out + i + 1;
-    for (const double* const end = row + (n - i - 1); row < end; ++row, ++vj, ++oj) {
-      sum += *row * *vj;
-      *oj += *row * vi;
+  // loop has no dependence through out[i]. Two rows at a time, so that v
+  // and out are read once for both: out[j] takes row i's term before row
+  // i+1's, and out[i+1] its diagonal after row i's column, as row by row.
+  int i = 0;
+  for (; i + 1 < n; i += 2) {
+    const double* r0 = h + rowStart(i, n) + 1;  // H[i][i+1] ... H[i][n-1]
+    const double* r1 = h + rowStart(i + 1, n);  // H[i+1][i+1] ... H[i+1][n-1]
+    const double v0 = v[i], v1 = v[i + 1];
+    double sum0 = 0, sum1 = 0;
+    sum0 += *r0 * v1;
+    out[i + 1] += *r0 * v0;
+    out[i + 1] += *r1 * v1;
+    ++r0, ++r1;
+    const double* vj = v + i + 2;
+    for (double *oj = out + i + 2, *const end = out + n; oj < end; ++r0, ++r1, ++vj, ++oj) {
+      const double h0 = *r0, h1 = *r1, x = *vj;
+      double o = *oj;
+      sum0 += h0 * x;
+      o += h0 * v0;
+      sum1 += h1 * x;
+      o += h1 * v1;
+      *oj = o;
     }
+    out[i] += sum0;
+    out[i + 1] += sum1;
+    if (i + 2 < n) out[i + 2] += h[rowStart(i + 2, n)] * v[i + 2];
+  }
+  if (i < n) {  // the last row: no columns beyond its diagonal
+    const double sum = 0;
     out[i] += sum;
-    if (i + 1 < n) out[i + 1] += h[rowStart(i + 1, n)] * v[i + 1];
   }
 }
 
@@ -412,12 +475,13 @@ void nextLine(Newton& s) {
   const int n = s.n;
   // s and y overwrite x0 and g0 for the update.
   for (int k = 0; k < n; ++k) s.x0[k] = s.xt[k] - s.x0[k], s.g0[k] = s.gt[k] - s.g0[k];
-  bfgsUpdate(n, s.h, s.x0, s.g0, s.hy, s.d);  // d is set afresh below
+  // H gt lands in g0 (y is spent by then), d serves as the work space.
+  bfgsUpdateTimes(n, s.h, s.x0, s.g0, s.hy, s.d, s.gt, s.g0);
+  for (int k = 0; k < n; ++k) s.d[k] = -s.g0[k];
   std::memcpy(s.x0, s.xt, sizeof(double) * n);
   std::memcpy(s.g0, s.gt, sizeof(double) * n);
   s.prevDec = s.f0 - s.ft;
   s.f0 = s.ft;
-  newtonDirection(n, s.h, s.g0, s.d);
   s.status = "new line search";
 }
 

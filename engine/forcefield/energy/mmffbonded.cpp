@@ -27,7 +27,9 @@ inline V3 cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b
 inline double norm(V3 a) { return std::sqrt(dot(a, a)); }
 
 inline V3 pos(const S_AT* a) { return {a->x, a->y, a->z}; }
-inline void addGrad(S_AT* a, V3 g) {
+// Always inlined: the unoptimised sanitizer build would otherwise call it
+// for every atom of every term.
+__attribute__((always_inline)) inline void addGrad(S_AT* a, V3 g) {
   if (!a->vk) return;
   a->vk->grad[0] += g.x;
   a->vk->grad[1] += g.y;

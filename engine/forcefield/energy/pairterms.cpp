@@ -77,22 +77,30 @@ struct ResidueShare {
   }
 };
 
-inline void pair(Sum& s, S_AT* b, double c, const double d[3]) {
-  for (int k = 0; k < 3; k++) {
-    s.g[k] += c * d[k];
-    b->vk->grad[k] -= c * d[k];
-  }
+// The helpers of the per-pair work are always inlined: the unoptimised
+// sanitizer build would otherwise call them per pair, with the pair's
+// distance vector and energies on the stack, poisoned and unpoisoned
+// around every call (the arithmetic is the same either way).
+#define PT_INLINE __attribute__((always_inline)) inline
+
+// Written out per component: the unoptimised build keeps a loop over
+// three, with a test per step.
+PT_INLINE void pair(Sum& s, S_AT* b, double c, const double d[3]) {
+  double* g = b->vk->grad;
+  const double x = c * d[0], y = c * d[1], z = c * d[2];
+  s.g[0] += x, s.g[1] += y, s.g[2] += z;
+  g[0] -= x, g[1] -= y, g[2] -= z;
 }
 
 // Both shares written at once (pairs that do not involve the current atom).
-inline void pairBoth(S_AT* a, S_AT* b, double c, const double d[3]) {
-  for (int k = 0; k < 3; k++) {
-    a->vk->grad[k] += c * d[k];
-    b->vk->grad[k] -= c * d[k];
-  }
+PT_INLINE void pairBoth(S_AT* a, S_AT* b, double c, const double d[3]) {
+  double *ga = a->vk->grad, *gb = b->vk->grad;
+  const double x = c * d[0], y = c * d[1], z = c * d[2];
+  ga[0] += x, ga[1] += y, ga[2] += z;
+  gb[0] -= x, gb[1] -= y, gb[2] -= z;
 }
 
-inline double diff(const S_AT* a, const S_AT* b, double d[3]) {
+PT_INLINE double diff(const S_AT* a, const S_AT* b, double d[3]) {
   d[0] = a->x - b->x;
   d[1] = a->y - b->y;
   d[2] = a->z - b->z;
@@ -100,7 +108,7 @@ inline double diff(const S_AT* a, const S_AT* b, double d[3]) {
 }
 
 // Softening of a positive value x at level S: x and c scaled in place.
-inline void soften(double S, double* x, double* c) {
+PT_INLINE void soften(double S, double* x, double* c) {
   double s = S / (S + *x);
   *x *= s;
   *c *= s * s;
@@ -108,7 +116,7 @@ inline void soften(double S, double* x, double* c) {
 
 inline bool on(int t) { return sh->terms[t].active != 0; }
 
-inline const S_ML* molOf(const S_AT* a) { return a->re ? a->re->ml : nullptr; }
+PT_INLINE const S_ML* molOf(const S_AT* a) { return a->re ? a->re->ml : nullptr; }
 
 inline S_AT* boatOf(const S_AT* a) { return a->vk ? a->vk->parent : nullptr; }
 
@@ -117,9 +125,9 @@ inline S_AT* boatOf(const S_AT* a) { return a->vk ? a->vk->parent : nullptr; }
 // The MMFF94 buffered 14-7 pair: E into *e, the gradient factor into *c.
 // The factor is written without dividing by the repulsive bracket, which
 // vanishes at r^7 = 0.44 R*^7.
+// m is the pair's row of the table: eps, R*^7, R*.
 template <bool G = true>
-void mmff147(const S_AT* a, const S_AT* b, double r2, double* e, double* c) {
-  const double* m = sh->mmffvw[b->code->mmffType * MMFF_VW_TYPES + a->code->mmffType];
+PT_INLINE void mmff147(const double* m, double r2, double* e, double* c) {
   const double eps = m[0], rs7 = m[1], rs = m[2];
   const double r = std::sqrt(r2), r7 = r2 * r2 * r2 * r, rho = r + 0.07 * rs;
   const double rho2 = rho * rho, rho7 = rho2 * rho2 * rho2 * rho;
@@ -128,7 +136,7 @@ void mmff147(const S_AT* a, const S_AT* b, double r2, double* e, double* c) {
   if (G) *c = -7 * eps * A * (B / rho + 1.12 * rs7 * r7 / (r * den * den)) / r;
 }
 
-bool mmffPair(const S_AT* a, const S_AT* b) {
+PT_INLINE bool mmffPair(const S_AT* a, const S_AT* b) {
   return sh->mmffvw && a->code && b->code && a->code->mmffType >= 0 && a->code->mmffType < MMFF_VW_TYPES &&
          b->code->mmffType >= 0 && b->code->mmffType < MMFF_VW_TYPES;
 }
@@ -165,7 +173,7 @@ void vekffForm(const S_VWSQ05* q, bool soft, double r2, double* e, double* c) {
 // One van der Waals pair: adds to V (the addition also into *dv, which the
 // caller zeroes), returns the gradient factor.
 template <bool G>
-double vwPair(S_FGPASS* p, const S_AT* a, const S_AT* b, double r2, double* dv) {
+PT_INLINE double vwPair(S_FGPASS* p, const S_AT* a, const S_AT* b, double r2, double* dv) {
   double c = 0;
   if (p->vwm == FG_VWOLDSOFT) {
     const S_VWSQ* q = eceppPair(p, a->code->vdwType, b->code->vdwType);
@@ -199,7 +207,7 @@ double vwPair(S_FGPASS* p, const S_AT* a, const S_AT* b, double r2, double* dv) 
   } else {
     if (!mmffPair(a, b)) return 0;
     double e = 0;
-    mmff147<G>(a, b, r2, &e, &c);
+    mmff147<G>(sh->mmffvw[b->code->mmffType * MMFF_VW_TYPES + a->code->mmffType], r2, &e, &c);
     double x = 6 * e;
     if (p->S > 0 && x > 0) soften(p->S, &x, &c);
     *dv = x;
@@ -231,6 +239,40 @@ double mfPair(S_FGPASS* p, const S_AT* a, const S_AT* b, double r2, double* e) {
   return ((3 * a3 * t + 2 * a2) * t + a1) / sh->pmfdd / (r + kTiny);
 }
 
+// The van der Waals runs of a typed MMFF atom when every pair is a 14-7
+// pair without mean force: vwPair's work for them, with a's column of the
+// pair table, a's place and the settings read once, not per pair. The
+// arithmetic is vwPair's and vwRuns', term for term.
+template <class Share>
+void mmffRuns(S_FGPASS* p, S_AT* a, Sum& s, Share& q, S_AT** li) {
+  const double vwShare = p->vwWeight * kSixth, weight = p->vwWeight, S = p->S;
+  const double(*column)[3] = sh->mmffvw + a->code->mmffType;
+  const double ax = a->x, ay = a->y, az = a->z;
+  for (; li[0]; li += 2) {
+    for (S_AT* b = li[0]; b; b = b == li[1] ? nullptr : b->next) {
+      const S_ATCD* code = b->code;
+      if (!b->vk || !code) continue;
+      double d[3] = {ax - b->x, ay - b->y, az - b->z};
+      const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+      if (r2 <= 0) continue;
+      const int tb = code->mmffType;
+      double dv = 0, c = 0;
+      if (tb >= 0 && tb < MMFF_VW_TYPES) {
+        double e = 0, f = 0;
+        mmff147<Share::grad>(column[tb * MMFF_VW_TYPES], r2, &e, &f);
+        double x = 6 * e;
+        if (S > 0 && x > 0) soften(S, &x, &f);
+        dv = x;
+        p->V += x;
+        c = f * weight;
+      }
+      const double e = 0;  // no mean force
+      q.pair(b, vwShare * dv + e);
+      if (Share::grad && c != 0) pair(s, b, c, d);
+    }
+  }
+}
+
 // The van der Waals runs of a: vw and mf pairs.
 template <class Share>
 void vwRuns(S_FGPASS* p, S_AT* a, Sum& s, Share& q) {
@@ -238,6 +280,9 @@ void vwRuns(S_FGPASS* p, S_AT* a, Sum& s, Share& q) {
   if (!li || !a->code) return;
   const bool vw = p->vw, mf = p->mf && a->code->pmfType != 0;
   if (!vw && !mf) return;
+  if (vw && !mf && p->vwm != FG_VWOLDSOFT && p->ff != FG_VEKFF && p->ff != FG_ECEPP && sh->mmffvw &&
+      a->code->mmffType >= 0 && a->code->mmffType < MMFF_VW_TYPES)
+    return mmffRuns(p, a, s, q, li);
   const double vwShare = p->vwWeight * kSixth;
   const S_ML* ma = molOf(a);
   for (; li[0]; li += 2) {
@@ -336,21 +381,31 @@ void hbonds(S_FGPASS* p, S_AT* a, Sum& s, Share& sq) {
 }
 
 // 1-4 pairs of mmff (14-7) and vekff (its hard form at half weight).
+// An MMFF atom's column of the pair table and its place are read once:
+// an atom without a type of the table has no 14-7 pairs at all.
 template <class Share>
 void otherOne4(S_FGPASS* p, S_AT* a, Sum& s, Share& sq) {
   S_AT** li = static_cast<S_AT**>(a->vk->list14);
+  const bool mmff = p->ff == FG_MMFF;
+  const double(*column)[3] = nullptr;
+  if (mmff) {
+    if (!sh->mmffvw || !a->code || a->code->mmffType < 0 || a->code->mmffType >= MMFF_VW_TYPES) return;
+    column = sh->mmffvw + a->code->mmffType;
+  }
+  const double ax = a->x, ay = a->y, az = a->z, S = p->S;
   for (; li && *li; li++) {
     S_AT* b = *li;
     if (!b->vk || !b->code) continue;
-    double d[3];
-    const double r2 = diff(a, b, d);
+    double d[3] = {ax - b->x, ay - b->y, az - b->z};
+    const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
     if (r2 <= 0) continue;
     double e = 0, c = 0;
-    if (p->ff == FG_MMFF) {
-      if (!mmffPair(a, b)) continue;
-      mmff147<Share::grad>(a, b, r2, &e, &c);
+    if (mmff) {
+      const int tb = b->code->mmffType;
+      if (tb < 0 || tb >= MMFF_VW_TYPES) continue;
+      mmff147<Share::grad>(column[tb * MMFF_VW_TYPES], r2, &e, &c);
       double x = 6 * e;
-      if (p->S > 0 && x > 0) soften(p->S, &x, &c);
+      if (S > 0 && x > 0) soften(S, &x, &c);
       p->F += x;
       sq.pair(b, x * kSixth);
     } else {
@@ -438,7 +493,7 @@ double distDepExact(const S_FGPASS* p, const S_AT* a, const S_AT* b, double q, d
 }
 
 // One electrostatic pair of charge product q (f included): the energy, c.
-double elPair(const S_FGPASS* p, const S_AT* a, const S_AT* b, double q, double r2, double* c) {
+PT_INLINE double elPair(const S_FGPASS* p, const S_AT* a, const S_AT* b, double q, double r2, double* c) {
   const bool soft = p->S > 0;
   if (p->elm == FG_COULOMB) {
     if (soft) return coulombSoft(p, q, r2, 0.85 * (radiusOf(a) + radiusOf(b)), c);

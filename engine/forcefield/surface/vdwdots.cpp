@@ -58,7 +58,9 @@ int exposeVdwDots(std::vector<VdwDots>& spheres) {
     for (int d = 0; d < s.count; d++) {
       const float* u = s.dots + 4 * d;
       double p[3] = {s.c[0] + s.r * u[0], s.c[1] + s.r * u[1], s.c[2] + s.r * u[2]};
-      auto inside = [&](size_t j) {
+      // Inlined always: the unoptimised sanitizer build would call it for
+      // every dot and neighbour.
+      auto inside = [&](size_t j) __attribute__((always_inline)) {
         const VdwDots& o = spheres[j];
         double dx = p[0] - o.c[0], dy = p[1] - o.c[1], dz = p[2] - o.c[2];
         return dx * dx + dy * dy + dz * dz < o.r * o.r;

@@ -4,6 +4,7 @@
 // checked against it, every line is scanned by bounded fields.
 #include "engine/objects/build/reslib.h"
 
+#include <cstdint>  // for uint64_t
 #include <cstdio>   // for sscanf, snprintf
 #include <cstdlib>  // for free, strtol
 #include <cstring>  // for strncmp, strlen, memcpy
@@ -338,10 +339,17 @@ S_AT* rdResidue(const char* name, S_AT** pair, S_RE* re) {
 
 namespace reslib {
 
-// Bytes of the store up to its last non-NUL byte.
+// Bytes of the store up to its last non-NUL byte. The store grows by 64 K
+// of NULs at a time: the empty tail is passed over eight bytes at a step.
 long long storeUsed() {
-  long long n = sh->wrlibStore ? sh->wrlibStoreSize : 0;
-  while (n > 0 && !sh->wrlibStore[n - 1]) n--;
+  const char* s = sh->wrlibStore;
+  long long n = s ? sh->wrlibStoreSize : 0;
+  while (n > 0 && n % 8 && !s[n - 1]) n--;
+  for (uint64_t w = 0; n >= 8 && n % 8 == 0; n -= 8) {
+    std::memcpy(&w, s + n - 8, 8);
+    if (w) break;
+  }
+  while (n > 0 && !s[n - 1]) n--;
   return n;
 }
 
@@ -354,14 +362,18 @@ void markNewEntries() {
 }
 
 // Makes the open text hold at least n bytes (one spare byte NUL), the new
-// bytes NUL; false after the message.
-bool growText(long long n) {
+// bytes NUL but the last `filled` before n, which the caller writes at
+// once (clearing them too would double the writes of a large store);
+// false after the message.
+bool growText(long long n, long long filled) {
   if (n <= sh->gbfiln) return true;
   // The read position moves with the block.
   long long at = sh->gbfipo && sh->gbfibf ? sh->gbfipo - sh->gbfibf : -1;
   char* grown = static_cast<char*>(vkRealloc(sh->gbfibf, 1, n + 1, "gbfibf", "char", __FILE__, __LINE__));
   if (!grown) return false;
-  std::memset(grown + sh->gbfiln, 0, static_cast<size_t>(n + 1 - sh->gbfiln));
+  const long long clearTo = n - filled > sh->gbfiln ? n - filled : sh->gbfiln;
+  std::memset(grown + sh->gbfiln, 0, static_cast<size_t>(clearTo - sh->gbfiln));
+  grown[n] = 0;
   sh->gbfibf = grown;
   sh->gbfipo = at >= 0 ? grown + at : nullptr;
   sh->gbfiln = n;
@@ -395,7 +407,7 @@ long long publishGeneratedEntry(long long offset, long long n) {
   using namespace reslib;
   long long at = sh->wrlibBase + offset;
   if (held > 0 && sh->gbfibf) {
-    if (!growText(at + n)) {
+    if (!growText(at + n, n)) {
       wrer("[2956] can not reallocate memory");
       return -1;
     }
@@ -411,7 +423,7 @@ int appendGeneratedEntries() {
   long long base = sh->gbfiln + 1;
   long long used = storeUsed();
   if (used > 0) {
-    if (!growText(base + used)) return 0;
+    if (!growText(base + used, used)) return 0;
     std::memcpy(sh->gbfibf + base, sh->wrlibStore, static_cast<size_t>(used));
     markNewEntries();
   }

@@ -168,6 +168,13 @@ std::vector<Record> loadSuite() {
   return recs;
 }
 
+// The records read once per test program: both routes judge the same
+// records, which neither changes.
+const std::vector<Record>& suiteRecords() {
+  static const std::vector<Record> recs = loadSuite();
+  return recs;
+}
+
 // ---- what one route gives of a molecule
 
 enum Check { C_TYPES, C_CHARGES, C_BS, C_BB, C_AF, C_TO, C_VW, C_EL, C_COUNT };
@@ -461,7 +468,7 @@ protected:
   // them against the expected misses.
   template <class Route>
   void suite(const char* route, Route each, const std::vector<Miss>& expected) {
-    std::vector<Record> recs = loadSuite();
+    const std::vector<Record>& recs = suiteRecords();
     ASSERT_EQ(recs.size(), 761u) << "the suite's files do not read";
     setLogical("l_info", 0);
     setLogical("l_warn", 0);
