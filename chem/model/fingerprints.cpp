@@ -2,13 +2,14 @@
 // regions, the depth-first enumeration of linear paths (both directions,
 // ring closures flagged), the branching atoms, the ring and bond counts,
 // one fingerprint per query-list combination and the branch counts of all
-// atoms. The enumeration uses fixed local arrays only: no recursion and no
-// allocation per chemical.
+// atoms. The enumeration uses fixed local arrays (no recursion) and one
+// table of path codes per call.
 #include "chem/model/fingerprints.h"
 
 #include <cstdlib>  // for qsort
 #include <cstring>  // for memset
 #include <memory>   // for unique_ptr
+#include <vector>
 
 const int lv_w[8] = {1, 2, 4, 8, 16, 32, 16, 16};
 
@@ -89,7 +90,35 @@ struct Pass {
   int minLen, maxLen;
   int nbits;
   Layout lay;
+  // The path codes of this pass, one entry per atom and path length (see
+  // pathCode); null: every code is asked of the map.
+  uint16_t* codes;
+  uintptr_t firstAtom;
+  int nAtoms;
 };
+
+// A code entry: known, what the map did to the ok flag, and the code.
+enum : uint16_t { kCodeKnown = 0x8000, kOkWritten = 0x4000, kOkTrue = 0x2000 };
+
+// The code of a path atom at a path length, as the map gives it. Within
+// a pass a map depends on the atom and the length alone (the list entries
+// stay), so each is asked once, twice over with the ok flag preset both
+// ways to learn whether it writes the flag and what; a path asks for the
+// code of every member at every length, many times over.
+uint8_t pathCode(const Pass& p, S_KIV_AT* a, int len, bool* ok) {
+  uintptr_t at = reinterpret_cast<uintptr_t>(a) - p.firstAtom;
+  if (!p.codes || at % sizeof(S_KIV_AT) || at / sizeof(S_KIV_AT) >= uintptr_t(p.nAtoms))
+    return p.atomCode(a, len, p.c, p.useLists, ok);
+  uint16_t& e = p.codes[at / sizeof(S_KIV_AT) * (kMaxLen + 1) + size_t(len)];
+  if (!(e & kCodeKnown)) {
+    bool preTrue = true, preFalse = false;
+    e = uint16_t(kCodeKnown | p.atomCode(a, len, p.c, p.useLists, &preTrue));
+    p.atomCode(a, len, p.c, p.useLists, &preFalse);
+    if (preTrue == preFalse) e |= uint16_t(kOkWritten | (preTrue ? kOkTrue : 0));
+  }
+  if (e & kOkWritten) *ok = (e & kOkTrue) != 0;
+  return uint8_t(e & 255);
+}
 
 void record(const Pass& p, int b) {
   if (p.bits) p.bits[b >> 5] |= 1u << (b & 31);
@@ -119,7 +148,7 @@ struct Path {
 void recordPath(const Pass& p, Path& path, int len, bool closed) {
   uint8_t code[2 * kMaxLen];
   for (int i = 0; i < len; ++i) {
-    code[2 * i] = p.atomCode(path.atoms[i], len, p.c, p.useLists, &path.ok[i]);
+    code[2 * i] = pathCode(p, path.atoms[i], len, &path.ok[i]);
     code[2 * i + 1] = i + 1 < len ? p.bondCode(len, path.type[i], closed, path.flags[i]) : 0;
   }
   for (int i = 0; i < len; ++i)
@@ -298,12 +327,21 @@ void fingerprints_range(unsigned options, AtomMapFn atomCode, BondMapFn bondCode
   p.maxLen = maxLen;
   p.nbits = nbits;
   layout(nbits, minLen, maxLen, p.lay);
+  p.codes = nullptr;
+  p.firstAtom = 0;
+  p.nAtoms = c->nAtoms();
   if (minLen <= maxLen) {
+    std::vector<uint16_t> codes(size_t(p.nAtoms) * (kMaxLen + 1));
+    if (p.nAtoms > 0) {
+      p.codes = codes.data();
+      p.firstAtom = reinterpret_cast<uintptr_t>(&c->atom(0));
+    }
     bool allFragments = (options & FP_ALL_FRAGMENTS) != 0;
     for (int i = 0; i < c->nAtoms(); ++i) {
       S_KIV_AT* a = &c->atom(i);
       if ((allFragments || inFirstFragment(a)) && admitted(a, c, useLists)) pathsFrom(p, a);
     }
+    p.codes = nullptr;
   }
   if (p.lay.reserve > 0) {
     branches(p);

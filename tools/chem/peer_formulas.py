@@ -7,7 +7,9 @@ each SMILES of a set, hydrogens included, one line per molecule:
 Z is the atomic number (1 for all hydrogens, implicit and explicit); the
 isotope shift sums, over atoms written with a mass number, the mass number
 minus the element's rounded average weight. A SMILES the peer rejects gets
-"none". Usage: peer_formulas.py FILE COLUMN [header] [csv]
+"none". Usage: peer_formulas.py FILE COLUMN [header] [csv]; several sets,
+each given so and parted by "+" arguments, are printed in one run with an
+empty line after each set.
 
 With "sd" or "mol2" for COLUMN, the records of an SD (or Molfile) or a
 MOL2 file are read instead, one line per record in file order:
@@ -81,8 +83,19 @@ def main():
         path = sys.argv[1]
         print_records(sd_records(path) if sys.argv[2] == "sd" else mol2_records(path))
         return
-    path, column = sys.argv[1], int(sys.argv[2])
-    header, quoted = "header" in sys.argv[3:], "csv" in sys.argv[3:]
+    sets = [[]]
+    for arg in sys.argv[1:]:
+        if arg == "+":
+            sets.append([])
+        else:
+            sets[-1].append(arg)
+    for args in sets:
+        print_set(args[0], int(args[1]), "header" in args[2:], "csv" in args[2:])
+        if len(sets) > 1:
+            print()
+
+
+def print_set(path, column, header, quoted):
     for smi in smiles_of(path, column, header, quoted):
         mol = Chem.MolFromSmiles(smi)
         if mol is None:

@@ -6,9 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -21,34 +22,65 @@ namespace cipranks_invariance_test {
 // What must not depend on the numbering, for one rank mode: the sorted
 // (element, rank, size of the rank's class) of every atom, and the graph
 // written in ranks (atoms as (rank, element), bonds as rank pairs with
-// their type), sorted.
+// their type), sorted. The atoms are kept as packed (rank, element) keys
+// in order with their class sizes beside them (the size follows from the
+// rank), and the graph as its bonds alone: its atoms are the atoms' keys.
 struct RankPicture {
-  std::vector<std::tuple<int, uint32_t, int>> atoms;
-  std::vector<std::tuple<uint32_t, uint32_t, int>> graph;
-  bool operator==(const RankPicture& o) const { return atoms == o.atoms && graph == o.graph; }
+  std::vector<uint64_t> atoms;  // rank << 32 | element, ascending
+  std::vector<int> sizes;       // of each atom's class
+  struct Bond {
+    uint64_t ends;  // lower rank << 32 | higher rank
+    int type;
+    bool operator==(const Bond& o) const { return ends == o.ends && type == o.type; }
+  };
+  std::vector<Bond> graph;  // ascending by ends, then type
+  bool operator==(const RankPicture& o) const {
+    return atoms == o.atoms && sizes == o.sizes && graph == o.graph;
+  }
 };
+
+// Plain comparisons for the C library's sort: test code is built without
+// optimisation, where std::sort over tuples costs more than the ranking.
+int byKey(const void* a, const void* b) {
+  uint64_t x = *static_cast<const uint64_t*>(a), y = *static_cast<const uint64_t*>(b);
+  return x < y ? -1 : x > y;
+}
+
+int byBond(const void* a, const void* b) {
+  const RankPicture::Bond& x = *static_cast<const RankPicture::Bond*>(a);
+  const RankPicture::Bond& y = *static_cast<const RankPicture::Bond*>(b);
+  if (x.ends != y.ends) return x.ends < y.ends ? -1 : 1;
+  return x.type < y.type ? -1 : x.type > y.type;
+}
 
 RankPicture picture(const Chemical& c, unsigned flags) {
   c->assignCIP(flags, nullptr, 0);
   int n = c->nAtoms();
-  std::vector<uint32_t> r(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) r[size_t(i)] = c->atom(i).cipRank;
   RankPicture p;
-  for (int i = 0; i < n; ++i)
-    p.atoms.emplace_back(c->atom(i).element(), r[size_t(i)],
-                         int(std::count(r.begin(), r.end(), r[size_t(i)])));
-  for (int i = 0; i < n; ++i) p.graph.emplace_back(r[size_t(i)], 0u, -c->atom(i).element());
+  p.atoms.resize(size_t(n));
+  for (int i = 0; i < n; ++i) {
+    const S_KIV_AT& a = c->atom(i);
+    p.atoms[size_t(i)] = uint64_t(a.cipRank) << 32 | uint32_t(a.element());
+  }
+  if (n) qsort(p.atoms.data(), p.atoms.size(), sizeof(uint64_t), byKey);
+  // Equal ranks are neighbours now: each run is one class.
+  p.sizes.resize(size_t(n));
+  for (int i = 0; i < n;) {
+    int end = i + 1;
+    while (end < n && p.atoms[size_t(end)] >> 32 == p.atoms[size_t(i)] >> 32) ++end;
+    for (int k = i; k < end; ++k) p.sizes[size_t(k)] = end - i;
+    i = end;
+  }
   // Bonds with the type the ranks read: the neighbour list's, aromatic
   // where the bonds hold one Kekule structure chosen by the numbering.
   for (int i = 0; i < n; ++i) {
     const S_KIV_AT& a = c->atom(i);
     for (int k = 0; k < a.nNbr; ++k) {
       uint32_t o = a.nbr[k]->cipRank;
-      if (r[size_t(i)] < o) p.graph.emplace_back(r[size_t(i)], o, a.nbrType(k));
+      if (a.cipRank < o) p.graph.push_back({uint64_t(a.cipRank) << 32 | o, a.nbrType(k)});
     }
   }
-  std::sort(p.atoms.begin(), p.atoms.end());
-  std::sort(p.graph.begin(), p.graph.end());
+  if (!p.graph.empty()) qsort(p.graph.data(), p.graph.size(), sizeof(RankPicture::Bond), byBond);
   return p;
 }
 

@@ -398,6 +398,20 @@ public:
   int asked = 0;
 };
 
+// Counts the products asked about and keeps them all; the R names are left
+// unbound, for a test that reads only the count (binding writes the unique
+// text of every substituent of every product).
+class CountingFilter : public EnumFilter {
+public:
+  void clearRGroups() override {}
+  void addRGroup(const Chemical&) override {}
+  bool accept(ChemicalData*) override {
+    ++asked;
+    return true;
+  }
+  int asked = 0;
+};
+
 // R1 over three substituents, R2 over four: 12 combinations.
 GVector<GVector<Chemical>> threeByFour() {
   return lists({list({sub("C"), sub("N"), sub("O")}),
@@ -487,7 +501,7 @@ TEST(Enumeration, StreamIsWrittenInBatchesOfTenThousand) {
   Chemical methyl = sub("C"), amine = sub("N");
   Chemical scaffold = smiles("[R1]C[R2]");
   GVector<GVector<Chemical>> l = lists({GVector<Chemical>(250, methyl), GVector<Chemical>(100, amine)});
-  RecordFilter filter;
+  CountingFilter filter;
   RecordStream stream;
   std::vector<int> madeAtRecord;
   stream.onRecord = [&] { madeAtRecord.push_back(filter.asked); };

@@ -69,8 +69,14 @@ Filled runRange(unsigned options, const Kind& k, ChemicalData* c, int minLen, in
              int nbits, bool withBits, bool withCounters, int cap = -1) {
   Filled r;
   int nw = (nbits + 31) / 32;
-  r.words.assign(size_t(nw + kCanaryWords), kCanary);
-  r.counters.assign(size_t(nbits + kCanaryWords), int32_t(kCanary));
+  // Copied from one block of canaries: filling each vector word by word
+  // costs the test more than its fingerprints where tests run unoptimised.
+  static std::vector<uint32_t> canaries;
+  size_t need = size_t(std::max(nw, nbits) + kCanaryWords);
+  if (canaries.size() < need) canaries.assign(need, kCanary);
+  r.words.assign(canaries.begin(), canaries.begin() + (nw + kCanaryWords));
+  r.counters.assign(reinterpret_cast<const int32_t*>(canaries.data()),
+                    reinterpret_cast<const int32_t*>(canaries.data()) + nbits + kCanaryWords);
   fingerprints_range(options, k.atom, k.bond, c,
                      withBits ? reinterpret_cast<int32_t*>(r.words.data()) : nullptr, minLen,
                      maxLen, nbits, false, withCounters ? r.counters.data() : nullptr, cap);

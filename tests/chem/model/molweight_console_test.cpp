@@ -46,9 +46,11 @@ class MolWeightConsole : public testshell::ShellTest {};
 TEST_F(MolWeightConsole, EqualsThePeersFormulaMass) {
   std::string console = peerformulas::requireConsole();
   if (console.empty()) GTEST_SKIP() << "the console is not built beside the test programs";
-  for (const peerformulas::Set& set : peerformulas::sets) {
+  std::vector<std::vector<Molecule>> ofSets = peerformulas::peerMoleculesOfSets(home, __FILE__);
+  for (size_t k = 0; k < ofSets.size(); ++k) {
+    const peerformulas::Set& set = peerformulas::sets[k];
     SCOPED_TRACE(set.path);
-    std::vector<Molecule> molecules = peerformulas::peerMolecules(home, set, __FILE__);
+    const std::vector<Molecule>& molecules = ofSets[k];
     std::istringstream printed(peerformulas::consoleAnswers(home, console, "MolWeight", molecules));
     for (const Molecule& m : molecules) {
       double ours = -1;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -154,23 +155,31 @@ inline std::string requireConsole() {
   return "";
 }
 
-// The peer's molecules of a set, printed by the script under python3-rdkit
-// in the folder home; a failure to run it fails the calling test.
-inline std::vector<Molecule> peerMolecules(const std::string& home, const Set& set,
-                                           const char* testFile) {
-  std::vector<Molecule> molecules;
+// The peer's molecules of every set of sets, in that order, printed by one
+// run of the script (an empty line after each set); a failure to run it
+// fails the calling test.
+inline std::vector<std::vector<Molecule>> peerMoleculesOfSets(const std::string& home,
+                                                              const char* testFile) {
   EXPECT_EQ(0, access("/usr/bin/python3", X_OK)) << "python3 is missing: install python3";
-  EXPECT_EQ(0, access(set.path, R_OK)) << set.path << " is missing: install rdkit-data";
+  std::string command = "/usr/bin/python3 '" + scriptPath(testFile) + "'";
+  for (const Set& set : sets) {
+    EXPECT_EQ(0, access(set.path, R_OK)) << set.path << " is missing: install rdkit-data";
+    if (&set != sets) command += " +";
+    command += std::string(" '") + set.path + "' " + set.options;
+  }
   std::string errors;
-  std::string peer = testshell::runIn(
-      home, "/usr/bin/python3 '" + scriptPath(testFile) + "' '" + set.path + "' " + set.options,
-      &errors);
+  std::string peer = testshell::runIn(home, command, &errors);
   EXPECT_EQ("", errors) << "install python3-rdkit";
+  std::vector<std::vector<Molecule>> out(1);
   std::istringstream lines(peer);
   std::string line;
-  while (std::getline(lines, line)) molecules.push_back(parseLine(line));
-  EXPECT_FALSE(molecules.empty()) << set.path;
-  return molecules;
+  while (std::getline(lines, line) && out.size() <= std::size(sets)) {
+    if (line.empty()) out.emplace_back();
+    else out.back().push_back(parseLine(line));
+  }
+  out.resize(std::size(sets));
+  for (size_t k = 0; k < out.size(); ++k) EXPECT_FALSE(out[k].empty()) << sets[k].path;
+  return out;
 }
 
 // What the console prints for function('SMILES') of each molecule, run as

@@ -104,9 +104,12 @@ class FormulaConsole : public testshell::ShellTest {};
 TEST_F(FormulaConsole, ElementCountsOfThePeerInThisOrder) {
   std::string console = peerformulas::requireConsole();
   if (console.empty()) GTEST_SKIP() << "the console is not built beside the test programs";
-  for (const peerformulas::Set& set : peerformulas::sets) {
+  std::vector<std::vector<peerformulas::Molecule>> ofSets =
+      peerformulas::peerMoleculesOfSets(home, __FILE__);
+  for (size_t k = 0; k < ofSets.size(); ++k) {
+    const peerformulas::Set& set = peerformulas::sets[k];
     SCOPED_TRACE(set.path);
-    std::vector<peerformulas::Molecule> molecules = peerformulas::peerMolecules(home, set, __FILE__);
+    const std::vector<peerformulas::Molecule>& molecules = ofSets[k];
     std::istringstream printed(peerformulas::consoleAnswers(home, console, "MolFormula", molecules));
     for (const peerformulas::Molecule& m : molecules) {
       std::string ours;
