@@ -74,8 +74,11 @@ uint64_t tripletKey(uint64_t cx, uint64_t cy, uint64_t cz, uint64_t mxy, uint64_
 // mAB, mAC, mBC the bins of its pairs: of the six orders x, y, z, each
 // keyed by the letters of x, y, z and the bins of x-y, y-z, z-x, the first
 // of the greatest key (listed from A B C). Its atoms go to xyz, its
-// letters to L; the count of orders that share its key.
-int tripletOrder(uint64_t lA, uint64_t lB, uint64_t lC, int A, int B, int C, int mAB, int mAC, int mBC,
+// letters to L. True when every visit of the triple, listing its orders
+// from another start, writes the same letters: one order alone has the
+// greatest key, or the key's fields do not overlap (letters below 2^12,
+// bins below 2^8), so that orders of one key have one text.
+bool tripletOrder(uint64_t lA, uint64_t lB, uint64_t lC, int A, int B, int C, int mAB, int mAC, int mBC,
                  int xyz[3], unsigned short L[6]) {
   const uint64_t bAB = uint64_t(mAB), bAC = uint64_t(mAC), bBC = uint64_t(mBC);
   // Plain locals: the search runs for every triple of every molecule.
@@ -114,7 +117,7 @@ int tripletOrder(uint64_t lA, uint64_t lB, uint64_t lC, int A, int B, int C, int
   L[3] = (unsigned short)myz;
   L[4] = (unsigned short)lz;
   L[5] = (unsigned short)mzx;
-  return ties;
+  return ties == 1 || ((lA | lB | lC) < 4096u && unsigned(mAB | mAC | mBC) < 256u);
 }
 
 }  // namespace fpdefinition_cpp
@@ -415,9 +418,9 @@ int S_FP_STAT::triplets(ChemicalData* c, float* buffer, double* weights, uint32_
   const int nm = int(members.size());
   // Hashed bits and counts without atom weights do not depend on the order
   // the fragments come in: each set of three atoms is taken once, for its
-  // six ordered visits. Where the greatest key is one order's alone every
-  // visit writes that order: its letters are recorded six times, hashed
-  // once. The distances are symmetric, so the visits share them.
+  // six ordered visits. Where every visit writes the same order its
+  // letters are recorded six times, hashed once. The distances are
+  // symmetric, so the visits share them.
   if (record && !weights && !unknownFragments && (options & FP_HASHED)) {
     for (int a = 0; a < nm; ++a) {
       const int A = members[size_t(a)];
@@ -435,12 +438,13 @@ int S_FP_STAT::triplets(ChemicalData* c, float* buffer, double* weights, uint32_
                 const int mAB = bin(dAB, fuzzy ? shifts[iAB] : 0), mAC = bin(dAC, fuzzy ? shifts[iAC] : 0),
                           mBC = bin(dBC, fuzzy ? shifts[iBC] : 0);
                 if (tripletOrder(letter[size_t(A)], letter[size_t(B)], letter[size_t(C)], A, B, C, mAB, mAC,
-                                 mBC, xyz, L) == 1) {
+                                 mBC, xyz, L)) {
                   set_bit(nullptr, L, 6, modulus, 0, buffer, nullptr, false, 6);
                   emitted += 6;
                   continue;
                 }
-                // Tied keys: each visit picks its own first order.
+                // Tied keys of overlapping fields: each visit picks its own
+                // first order.
                 visit(A, B, C, mAB, mAC, mBC);
                 visit(A, C, B, mAC, mAB, mBC);
                 visit(B, A, C, mAB, mBC, mAC);
