@@ -70,6 +70,56 @@ uint64_t tripletKey(uint64_t cx, uint64_t cy, uint64_t cz, uint64_t mxy, uint64_
   return cx | cy << 20 | cz << 40 | mxy << 12 | myz << 32 | mzx << 52;
 }
 
+// The written order of the triple (A, B, C), lA.. its atoms' letters and
+// mAB, mAC, mBC the bins of its pairs: of the six orders x, y, z, each
+// keyed by the letters of x, y, z and the bins of x-y, y-z, z-x, the first
+// of the greatest key (listed from A B C). Its atoms go to xyz, its
+// letters to L. True when every visit of the triple, listing its orders
+// from another start, writes the same letters: one order alone has the
+// greatest key, or the key's fields do not overlap (letters below 2^12,
+// bins below 2^8), so that orders of one key have one text.
+bool tripletOrder(uint64_t lA, uint64_t lB, uint64_t lC, int A, int B, int C, int mAB, int mAC, int mBC,
+                 int xyz[3], unsigned short L[6]) {
+  const uint64_t bAB = uint64_t(mAB), bAC = uint64_t(mAC), bBC = uint64_t(mBC);
+  // Plain locals: the search runs for every triple of every molecule.
+  const uint64_t keys[6] = {
+      tripletKey(lA, lB, lC, bAB, bBC, bAC),  // A B C
+      tripletKey(lA, lC, lB, bAC, bBC, bAB),  // A C B
+      tripletKey(lB, lA, lC, bAB, bAC, bBC),  // B A C
+      tripletKey(lB, lC, lA, bBC, bAC, bAB),  // B C A
+      tripletKey(lC, lA, lB, bAC, bAB, bBC),  // C A B
+      tripletKey(lC, lB, lA, bBC, bAB, bAC),  // C B A
+  };
+  int best = 0, ties = 1;
+  uint64_t bestKey = keys[0];
+  for (int o = 1; o < 6; ++o)
+    if (keys[o] > bestKey) {
+      bestKey = keys[o];
+      best = o;
+      ties = 1;
+    } else if (keys[o] == bestKey) {
+      ++ties;
+    }
+  int x = A, y = B, z = C, mxy = mAB, myz = mBC, mzx = mAC;
+  uint64_t lx = lA, ly = lB, lz = lC;
+  switch (best) {
+    case 1: x = A, y = C, z = B, lx = lA, ly = lC, lz = lB, mxy = mAC, myz = mBC, mzx = mAB; break;
+    case 2: x = B, y = A, z = C, lx = lB, ly = lA, lz = lC, mxy = mAB, myz = mAC, mzx = mBC; break;
+    case 3: x = B, y = C, z = A, lx = lB, ly = lC, lz = lA, mxy = mBC, myz = mAC, mzx = mAB; break;
+    case 4: x = C, y = A, z = B, lx = lC, ly = lA, lz = lB, mxy = mAC, myz = mAB, mzx = mBC; break;
+    case 5: x = C, y = B, z = A, lx = lC, ly = lB, lz = lA, mxy = mBC, myz = mAB, mzx = mAC; break;
+    default: break;
+  }
+  xyz[0] = x, xyz[1] = y, xyz[2] = z;
+  L[0] = (unsigned short)lx;
+  L[1] = (unsigned short)mxy;
+  L[2] = (unsigned short)ly;
+  L[3] = (unsigned short)myz;
+  L[4] = (unsigned short)lz;
+  L[5] = (unsigned short)mzx;
+  return ties == 1 || ((lA | lB | lC) < 4096u && unsigned(mAB | mAC | mBC) < 256u);
+}
+
 }  // namespace fpdefinition_cpp
 
 using fpdefinition_cpp::chainAtom;
@@ -143,28 +193,36 @@ unsigned S_FP_STAT::chain_hash_sym(const unsigned short* letters, int n, unsigne
 
 void S_FP_STAT::set_bit(S_KIV_AT* const* atoms, const unsigned short* letters, int n,
                         unsigned modulus, int offset, float* counts, double* weights,
-                        bool noNearMatch) {
+                        bool noNearMatch, int times) {
+  // A dictionary lookup may mark what it finds: one lookup per fragment.
+  if (times > 1 && !(options & FP_HASHED)) {
+    for (int t = 0; t < times; ++t)
+      set_bit(atoms, letters, n, modulus, offset, counts, weights, noNearMatch, 1);
+    return;
+  }
   int b = (options & FP_HASHED) ? offset + int(chain_hash_sym(letters, n, modulus, 37))
                                 : frag_pos(letters, n, modulus, offset, noNearMatch);
-  ++nFragments;
   // A bit outside the fingerprint (a definition of fewer than two bits)
   // is no place to write.
   if (b >= nbits()) b = -1;
-  if (b >= 0) {
-    if (counts) counts[b] += 1;
-    if (!bits.isNull() && b < bits.size()) bits.setBit(b);
-    if (weights && atomAcc && atoms) {
-      int na = (n & 1) ? (n + 1) / 2 : 3;
-      double w = (mode & FP_MODE_RAW_WEIGHTS) ? weights[b] : weights[b] / na;
-      for (int i = 0; i < na; ++i) {
-        int k = current ? current->atomIndex(atoms[i]) : -1;
-        if (k >= 0 && k < nAtoms) atomAcc[k] += w;
+  for (int t = 0; t < times; ++t) {
+    ++nFragments;
+    if (b >= 0) {
+      if (counts) counts[b] += 1;
+      if (!bits.isNull() && b < bits.size()) bits.setBit(b);
+      if (weights && atomAcc && atoms) {
+        int na = (n & 1) ? (n + 1) / 2 : 3;
+        double w = (mode & FP_MODE_RAW_WEIGHTS) ? weights[b] : weights[b] / na;
+        for (int i = 0; i < na; ++i) {
+          int k = current ? current->atomIndex(atoms[i]) : -1;
+          if (k >= 0 && k < nAtoms) atomAcc[k] += w;
+        }
       }
+    } else if (unknownFragments) {
+      GVector<uint16_t> key(n);
+      for (int i = 0; i < n; ++i) key.r(i) = letters[i];
+      (*unknownFragments)[key] += 1;
     }
-  } else if (unknownFragments) {
-    GVector<uint16_t> key(n);
-    for (int i = 0; i < n; ++i) key.r(i) = letters[i];
-    (*unknownFragments)[key] += 1;
   }
 }
 
@@ -340,6 +398,16 @@ int S_FP_STAT::triplets(ChemicalData* c, float* buffer, double* weights, uint32_
   int emitted = 0;
   unsigned short L[6];
   S_KIV_AT* atoms[3];
+  int xyz[3];
+  auto bin = [&](float d, float s) { return threeD ? dist_3D_map(double(d) + double(s)) : dist_2D_map(int(d)); };
+  // One visit of the ordered triple A, B, C at the given bins.
+  auto visit = [&](int A, int B, int C, int mAB, int mAC, int mBC) {
+    tripletOrder(letter[size_t(A)], letter[size_t(B)], letter[size_t(C)], A, B, C, mAB, mAC, mBC, xyz, L);
+    for (int i = 0; i < 3; ++i) atoms[i] = &c->atom(xyz[i]);
+    if (record) set_bit(atoms, L, 6, modulus, 0, buffer, weights, false);
+    else add_chain(L, 6, modulus, 0, false);
+    ++emitted;
+  };
   // The atoms that may stand in a triplet, in index order: the loops below
   // visit the triples of the whole molecule in the same order, without
   // passing over the others at every step.
@@ -348,6 +416,48 @@ int S_FP_STAT::triplets(ChemicalData* c, float* buffer, double* weights, uint32_
   for (int i = 0; i < n; ++i)
     if (letter[size_t(i)]) members.push_back(i);
   const int nm = int(members.size());
+  // Hashed bits and counts without atom weights do not depend on the order
+  // the fragments come in: each set of three atoms is taken once, for its
+  // six ordered visits. Where every visit writes the same order its
+  // letters are recorded six times, hashed once. The distances are
+  // symmetric, so the visits share them.
+  if (record && !weights && !unknownFragments && (options & FP_HASHED)) {
+    for (int a = 0; a < nm; ++a) {
+      const int A = members[size_t(a)];
+      for (int b = a + 1; b < nm; ++b) {
+        const int B = members[size_t(b)];
+        const float dAB = dist(A, B);
+        if (!usable(dAB)) continue;
+        for (int k = b + 1; k < nm; ++k) {
+          const int C = members[size_t(k)];
+          const float dAC = dist(A, C), dBC = dist(B, C);
+          if (!usable(dAC) || !usable(dBC)) continue;
+          for (int iAC = 0; iAC < nShift; ++iAC)
+            for (int iAB = 0; iAB < nShift; ++iAB)
+              for (int iBC = 0; iBC < nShift; ++iBC) {
+                const int mAB = bin(dAB, fuzzy ? shifts[iAB] : 0), mAC = bin(dAC, fuzzy ? shifts[iAC] : 0),
+                          mBC = bin(dBC, fuzzy ? shifts[iBC] : 0);
+                if (tripletOrder(letter[size_t(A)], letter[size_t(B)], letter[size_t(C)], A, B, C, mAB, mAC,
+                                 mBC, xyz, L)) {
+                  set_bit(nullptr, L, 6, modulus, 0, buffer, nullptr, false, 6);
+                  emitted += 6;
+                  continue;
+                }
+                // Tied keys of overlapping fields: each visit picks its own
+                // first order.
+                visit(A, B, C, mAB, mAC, mBC);
+                visit(A, C, B, mAC, mAB, mBC);
+                visit(B, A, C, mAB, mBC, mAC);
+                visit(B, C, A, mBC, mAB, mAC);
+                visit(C, A, B, mAC, mBC, mAB);
+                visit(C, B, A, mBC, mAC, mAB);
+              }
+        }
+      }
+    }
+    std::free(D);
+    return emitted;
+  }
   for (int a = 0; a < nm; ++a) {
     const int A = members[size_t(a)];
     for (int b = 0; b < nm; ++b) {
@@ -360,59 +470,11 @@ int S_FP_STAT::triplets(ChemicalData* c, float* buffer, double* weights, uint32_
         if (C == A || C == B) continue;
         float dAC = dist(A, C), dBC = dist(B, C);
         if (!usable(dAC) || !usable(dBC)) continue;
-        const uint64_t lA = letter[size_t(A)], lB = letter[size_t(B)], lC = letter[size_t(C)];
         for (int iAC = 0; iAC < nShift; ++iAC)
           for (int iAB = 0; iAB < nShift; ++iAB)
-            for (int iBC = 0; iBC < nShift; ++iBC) {
-              float sAC = fuzzy ? shifts[iAC] : 0, sAB = fuzzy ? shifts[iAB] : 0,
-                    sBC = fuzzy ? shifts[iBC] : 0;
-              auto bin = [&](float d, float s) {
-                return threeD ? dist_3D_map(double(d) + double(s)) : dist_2D_map(int(d));
-              };
-              // The bins of the three pairs.
-              const int mAB = bin(dAB, sAB), mAC = bin(dAC, sAC), mBC = bin(dBC, sBC);
-              const uint64_t bAB = uint64_t(mAB), bAC = uint64_t(mAC), bBC = uint64_t(mBC);
-              // The six orders x, y, z of A, B, C, each keyed by the letters
-              // of x, y, z and the bins of x-y, y-z, z-x: the first of the
-              // greatest key is written (plain locals: the search runs for
-              // every triple of every molecule).
-              const uint64_t keys[6] = {
-                  tripletKey(lA, lB, lC, bAB, bBC, bAC),  // A B C
-                  tripletKey(lA, lC, lB, bAC, bBC, bAB),  // A C B
-                  tripletKey(lB, lA, lC, bAB, bAC, bBC),  // B A C
-                  tripletKey(lB, lC, lA, bBC, bAC, bAB),  // B C A
-                  tripletKey(lC, lA, lB, bAC, bAB, bBC),  // C A B
-                  tripletKey(lC, lB, lA, bBC, bAB, bAC),  // C B A
-              };
-              int best = 0;
-              uint64_t bestKey = keys[0];
-              for (int o = 1; o < 6; ++o)
-                if (keys[o] > bestKey) {
-                  bestKey = keys[o];
-                  best = o;
-                }
-              int x = A, y = B, z = C, mxy = mAB, myz = mBC, mzx = mAC;
-              switch (best) {
-                case 1: x = A, y = C, z = B, mxy = mAC, myz = mBC, mzx = mAB; break;
-                case 2: x = B, y = A, z = C, mxy = mAB, myz = mAC, mzx = mBC; break;
-                case 3: x = B, y = C, z = A, mxy = mBC, myz = mAC, mzx = mAB; break;
-                case 4: x = C, y = A, z = B, mxy = mAC, myz = mAB, mzx = mBC; break;
-                case 5: x = C, y = B, z = A, mxy = mBC, myz = mAB, mzx = mAC; break;
-                default: break;
-              }
-              L[0] = (unsigned short)letter[size_t(x)];
-              L[1] = (unsigned short)mxy;
-              L[2] = (unsigned short)letter[size_t(y)];
-              L[3] = (unsigned short)myz;
-              L[4] = (unsigned short)letter[size_t(z)];
-              L[5] = (unsigned short)mzx;
-              atoms[0] = &c->atom(x);
-              atoms[1] = &c->atom(y);
-              atoms[2] = &c->atom(z);
-              if (record) set_bit(atoms, L, 6, modulus, 0, buffer, weights, false);
-              else add_chain(L, 6, modulus, 0, false);
-              ++emitted;
-            }
+            for (int iBC = 0; iBC < nShift; ++iBC)
+              visit(A, B, C, bin(dAB, fuzzy ? shifts[iAB] : 0), bin(dAC, fuzzy ? shifts[iAC] : 0),
+                    bin(dBC, fuzzy ? shifts[iBC] : 0));
       }
     }
   }

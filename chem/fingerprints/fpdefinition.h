@@ -106,9 +106,10 @@ public:
           uint32_t mode);
   void chains(ChemicalData* c, float* counts, double* weights, int focus);
   int triplets(ChemicalData* c, float* buffer, double* weights, uint32_t atomFlags);
-  // Records one fragment of n letters over its atoms.
+  // Records one fragment of n letters over its atoms (times over: as many
+  // calls in a row, the letters hashed once).
   void set_bit(S_KIV_AT* const* atoms, const unsigned short* letters, int n, unsigned modulus,
-               int offset, float* counts, double* weights, bool noNearMatch);
+               int offset, float* counts, double* weights, bool noNearMatch, int times = 1);
   // h = (37 h + letter) mod modulus; odd sequences of undirected chains
   // take the smaller of the two reading directions.
   unsigned chain_hash_sym(const unsigned short* letters, int n, unsigned modulus,

@@ -13,7 +13,9 @@ stereo marks: the same text for every valence-bond form of a charged group
 A string the peer reads but cannot sanitise (aromatic bonds outside rings,
 rings it cannot kekulise) is counted unsanitised, with CANONICAL and
 RESONANCE "-". Prints "none" for a string the peer cannot read at all.
-Usage: peer_smiles.py < FILE
+With --counts only HEAVY and CHARGE are printed (the canonical and
+resonance texts, the costly part, are not made).
+Usage: peer_smiles.py [--counts] < FILE
 """
 import sys
 
@@ -35,8 +37,8 @@ def resonance(mol):
     return min(forms) if forms else Chem.MolToSmiles(bare)
 
 
-def line(text):
-    """The output line of one SMILES text."""
+def line(text, counts=False):
+    """The output line of one SMILES text (HEAVY CHARGE alone with counts)."""
     mol = Chem.MolFromSmiles(text) if text else None
     canonical = None
     if mol is None and text:
@@ -46,6 +48,8 @@ def line(text):
         return "none"
     heavy = sum(1 for a in mol.GetAtoms() if a.GetAtomicNum() != 1)
     charge = sum(a.GetFormalCharge() for a in mol.GetAtoms())
+    if counts:
+        return "%d %d" % (heavy, charge)
     fragments = len(Chem.GetMolFrags(mol))
     rings = mol.GetNumBonds() - mol.GetNumAtoms() + fragments
     key = "-"
@@ -57,8 +61,9 @@ def line(text):
 
 def main():
     RDLogger.DisableLog("rdApp.*")
+    counts = "--counts" in sys.argv[1:]
     for text in sys.stdin:
-        print(line(text.strip()))
+        print(line(text.strip(), counts))
 
 
 if __name__ == "__main__":

@@ -297,7 +297,7 @@ std::vector<std::string> peerKeys(const std::string& home, const std::vector<std
       home, "/usr/bin/python3 '" + testsource::sourceDir() + "/tools/chem/peer_formulas.py' forms.smi 0", &errors);
   EXPECT_EQ(errors, "") << "install python3-rdkit";
   const std::string charges = testshell::runIn(
-      home, "/usr/bin/python3 '" + testsource::sourceDir() + "/tools/chem/peer_smiles.py' < forms.smi", &errors);
+      home, "/usr/bin/python3 '" + testsource::sourceDir() + "/tools/chem/peer_smiles.py' --counts < forms.smi", &errors);
   EXPECT_EQ(errors, "") << "install python3-rdkit";
   std::vector<std::string> keys;
   std::istringstream f(formulas), q(charges);
