@@ -71,6 +71,20 @@ int evaluateWithLists() {
   return opfuli(sh->slat1, sh->slat2);
 }
 
+// Column j > i + 1 of rows i and i + 1 of H v: the rows' sums take
+// H[i][j] v[j] and H[i+1][j] v[j], out[j] takes H[i][j] v[i] and then
+// H[i+1][j] v[i+1]. Shared by the product alone and the update that forms
+// it; always inlined, for the unoptimised sanitizer build.
+__attribute__((always_inline)) inline void twoRowColumn(double h0, double h1, double x, double v0, double v1,
+                                                       double& sum0, double& sum1, double* oj) {
+  double o = *oj;
+  sum0 += h0 * x;
+  o += h0 * v0;
+  sum1 += h1 * x;
+  o += h1 * v1;
+  *oj = o;
+}
+
 // Packed upper-triangle row start: row i holds H[i][i] ... H[i][n-1].
 long long rowStart(int i, int n) { return static_cast<long long>(i) * n - static_cast<long long>(i) * (i - 1) / 2; }
 
@@ -133,13 +147,7 @@ void bfgsUpdateTimes(int n, double* h, const double* s, const double* y, double*
       const double sv = *sj, hv = *hyj, uv = *uj, x = *vj;
       *r0 += a0 * sv - b0 * hv + c0 * uv;
       *r1 += a1 * sv - b1 * hv + c1 * uv;
-      const double h0 = *r0, h1 = *r1;
-      double o = *oj;
-      sum0 += h0 * x;
-      o += h0 * v0;
-      sum1 += h1 * x;
-      o += h1 * v1;
-      *oj = o;
+      twoRowColumn(*r0, *r1, x, v0, v1, sum0, sum1, oj);
     }
     out[i] += sum0;
     out[i + 1] += sum1;
@@ -298,13 +306,7 @@ void mxve(int n, const double* h, const double* v, double* out) {
     ++r0, ++r1;
     const double* vj = v + i + 2;
     for (double *oj = out + i + 2, *const end = out + n; oj < end; ++r0, ++r1, ++vj, ++oj) {
-      const double h0 = *r0, h1 = *r1, x = *vj;
-      double o = *oj;
-      sum0 += h0 * x;
-      o += h0 * v0;
-      sum1 += h1 * x;
-      o += h1 * v1;
-      *oj = o;
+      twoRowColumn(*r0, *r1, *vj, v0, v1, sum0, sum1, oj);
     }
     out[i] += sum0;
     out[i + 1] += sum1;
