@@ -104,6 +104,10 @@ struct mt_data_t {
   // pass); kept when the state is built again.
   uint64_t keyPass = 0, passKey = 0;
   uint32_t codeOptions = 0;      // the option bits the codes were made with
+  // The codes' bits taken together and the most neighbours of an atom, as
+  // filled (the search's first screen).
+  int32_t codesAll = 0;
+  uint8_t degreeMost = 0;
   bool filled = false;           // tables and codes made for shape
   // Set by a caller that edits no atom or bond of the chemical while it
   // searches: a filled state is then taken as it is, without the shape

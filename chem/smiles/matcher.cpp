@@ -293,13 +293,18 @@ void searchOrder(const mt_data_t* qs, int nQ, int first, std::vector<int>& order
 // and in a part's own placement: false when one's bits are missing from
 // every target code together, or its degree exceeds every target degree
 // (it is placed nowhere).
-bool everyAtomHasACode(int nT, const S_KIV_AT* ta, int nQ, const S_KIV_AT* qa, const int32_t* tcode,
-                       const int32_t* qcode, int startQuery) {
+bool everyAtomHasACode(const mt_data_t* ts, int nT, const S_KIV_AT* ta, int nQ, const S_KIV_AT* qa,
+                       const int32_t* tcode, const int32_t* qcode, int startQuery) {
   int32_t all = 0;
   uint8_t degree = 0;
-  for (int t = 0; t < nT; ++t) {
-    all |= tcode[t];
-    if (ta[t].nNbr > degree) degree = ta[t].nNbr;
+  if (ts->filled && nT == ts->size) {
+    all = ts->codesAll;
+    degree = ts->degreeMost;
+  } else {
+    for (int t = 0; t < nT; ++t) {
+      all |= tcode[t];
+      if (ta[t].nNbr > degree) degree = ta[t].nNbr;
+    }
   }
   for (int q = 0; q < nQ; ++q) {
     if (q == startQuery) continue;
@@ -865,6 +870,12 @@ void fill_mt_data(mt_data_t* m, ChemicalData* c, unsigned options) {
     }
   }
   makeveve(options, c, m->codes, 3, true);
+  m->codesAll = 0;
+  m->degreeMost = 0;
+  for (int i = 0; i < n; ++i) {
+    m->codesAll |= m->codes[i];
+    if (c->atom(i).nNbr > m->degreeMost) m->degreeMost = c->atom(i).nNbr;
+  }
   m->shape = shape;
   m->codeOptions = codeOptions;
   m->filled = true;
@@ -903,13 +914,39 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
   const int32_t* qcode = qs->codes;
   const int32_t* tcode = ts->codes;
 
+  bool marking = markBits || countAll;
+  // Most counts find nothing: a query atom whose code bits or degree no
+  // target atom has can be placed at no depth, and the search would only
+  // find that the long way. The screen reads no flag, so it goes first;
+  // a target it refuses is left as the preparation below would leave it,
+  // in one pass over its atoms and one over its bonds.
+  if (!(flags & MT_MAIN_FRAGMENT) && !everyAtomHasACode(ts, nT, ta, nQ, qa, tcode, qcode, startQuery)) {
+    const bool clearMarks = marking && !(flags & MT_KEEP_MARKS);
+    const bool makeAvailable = countAll && !(flags & MT_AVAILABLE);
+    for (int i = 0; i < nT; ++i) {
+      uint32_t f = ta[i].flags & ~AT_MAPPED;
+      if (clearMarks) {
+        f &= ~markBits;
+        ta[i].apoMark = 0;
+      }
+      if (makeAvailable) f |= AT_AVAILABLE;
+      ta[i].flags = f;
+    }
+    if (clearMarks || makeAvailable)
+      for (int k = 0; k < target->nBonds(); ++k) {
+        uint32_t f = target->bond(k).flags;
+        if (clearMarks) f &= ~markBits;
+        if (makeAvailable) f |= BO_AVAILABLE;
+        target->bond(k).flags = f;
+      }
+    return 0;
+  }
   for (int i = 0; i < nT; ++i) ta[i].flags &= ~AT_MAPPED;
   ScratchLease lease;
   SearchScratch& work = *lease.s;
   // Atoms of accepted mappings keep the mapped flag through later passes.
   std::vector<uint8_t>& kept = work.kept;
   kept.assign(size_t(nT), 0);
-  bool marking = markBits || countAll;
   std::vector<int>& t2q = work.t2q;
   std::vector<int>& q2t = work.q2t;
   t2q.clear();
@@ -942,10 +979,7 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
     }
     flags |= MT_AVAILABLE;
   }
-  // Most counts find nothing: a query atom whose code bits or degree no
-  // target atom has can be placed at no depth, and the search would only
-  // find that the long way.
-  if (!everyAtomHasACode(nT, ta, nQ, qa, tcode, qcode, startQuery)) return 0;
+  if ((flags & MT_MAIN_FRAGMENT) && !everyAtomHasACode(ts, nT, ta, nQ, qa, tcode, qcode, startQuery)) return 0;
 
   const bool several = queryPieces(query, nQ, work.piece) > 1;
   if (several && !everyAtomHasACandidate(flags, nT, target, nQ, query, ts, qs)) return 0;

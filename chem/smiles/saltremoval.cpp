@@ -36,16 +36,14 @@ bool leavesNoMarks(ChemicalData* p, unsigned flags) {
 }
 
 // Available: exactly the atoms of the set (all without set storage), and
-// every bond.
-void makeAvailable(ChemicalData* c, const KivBitSet& set) {
+// every bond; the atoms' bits of clear go in the same pass.
+void makeAvailable(ChemicalData* c, const KivBitSet& set, uint32_t clear = 0) {
   bool all = set.size() == 0;
   for (int k = 0; k < c->nBonds(); ++k) c->bond(k).flags |= BO_AVAILABLE;
   for (int i = 0; i < c->nAtoms(); ++i) {
     S_KIV_AT& a = c->atom(i);
-    if (all || (i < set.size() && set[i]))
-      a.flags |= AT_AVAILABLE;
-    else
-      a.flags &= ~AT_AVAILABLE;
+    const uint32_t f = a.flags & ~clear;
+    a.flags = all || (i < set.size() && set[i]) ? f | AT_AVAILABLE : f & ~AT_AVAILABLE;
   }
 }
 
@@ -191,12 +189,13 @@ int ChemicalData::countFragment(ChemicalData* pattern, uint32_t markBits, int* b
   mt_data_t* tsp = states.target;
   mt_data_t* psp = states.query;
   flags |= MT_COUNT_ALL;
-  for (int i = 0; i < nAtoms(); ++i) atom(i).flags &= ~(AT_MAPPED | AT_FROM_QUERY);
+  // The marks of an earlier search go with the first making available.
+  const uint32_t earlierMarks = AT_MAPPED | AT_FROM_QUERY;
   int result = 0;
   if (byRounds) {
     // Rounds of count-all searches; atoms matched by R-group atoms stay
     // available to later rounds.
-    makeAvailable(this, atoms);
+    makeAvailable(this, atoms, earlierMarks);
     for (;;) {
       for (int i = 0; i < nAtoms(); ++i) atom(i).flags &= ~AT_MARKED;
       int n = fnsbuu(flags | 0x22, AT_MARKED, this, pattern, tsp, psp, false, nullptr, nullptr,
@@ -224,7 +223,7 @@ int ChemicalData::countFragment(ChemicalData* pattern, uint32_t markBits, int* b
       }
   } else {
     bool withSet = atoms.size() != 0;
-    makeAvailable(this, atoms);
+    makeAvailable(this, atoms, earlierMarks);
     if (!withSet) {
       result = fnsbuu(flags | 0x2, AT_MARKED, this, pattern, tsp, psp, false, nullptr, nullptr,
                       true, 0, -1, nullptr, -1);
