@@ -8,6 +8,7 @@
 #include "chem/smiles/matcher.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -631,38 +632,6 @@ int keyPasses = 0;
 uint64_t keyPass = 0, lastKeyPass = 0;
 std::unordered_map<const ChemicalData*, uint64_t> passKeys;
 
-template <class T>
-uint64_t bitsOf(const T& v) {
-  static_assert(sizeof(T) <= 8, "one word");
-  uint64_t w = 0;
-  std::memcpy(&w, static_cast<const void*>(&v), sizeof v);
-  return w;
-}
-
-// The 9 to 16 bytes of v as two words, each read from v in one load (a
-// copy onto the stack read back as words would wait on the stores).
-template <class T>
-void wordsOf(const T* v, uint64_t (&out)[2]) {
-  static_assert(sizeof(T) > 8 && sizeof(T) <= 16, "two words");
-  const char* p = reinterpret_cast<const char*>(v);
-  std::memcpy(&out[0], p, 8);
-  out[1] = 0;
-  if constexpr (sizeof(T) - 8 >= 4) {
-    uint32_t w;
-    std::memcpy(&w, p + 8, 4);
-    out[1] = w;
-    if constexpr (sizeof(T) - 8 > 4) {
-      uint32_t rest = 0;
-      std::memcpy(&rest, p + 12, sizeof(T) - 12);
-      out[1] |= uint64_t(rest) << 32;
-    }
-  } else {
-    uint32_t rest = 0;
-    std::memcpy(&rest, p + 8, sizeof(T) - 8);
-    out[1] = rest;
-  }
-}
-
 }  // namespace matcher_cpp
 
 uint64_t mt_shape(const ChemicalData* c) {
@@ -693,37 +662,52 @@ uint64_t mt_shape(const ChemicalData* c) {
   mix(0, uint64_t(uintptr_t(c->atomLists)) ^ uint64_t(c->nFrags) << 48);
   mix(1, uint64_t(uint32_t(c->components.size())) | uint64_t(uint32_t(c->rgroups.size())) << 32);
   mix(2, uint64_t(uint32_t(c->atomKr.size())) | uint64_t(uint32_t(c->atomEx.size())) << 32);
-  static_assert(sizeof(S_KIV_AT_COMMON) <= 16, "two words");
   // The words of one record are folded by a sum of products with odd
   // constants, each independent of the others (a change of one word always
-  // changes the sum), and only the sum goes through the running hash.
+  // changes the sum), and only the sum goes through the running hash. An
+  // atom is read as the seven words that hold the fields named above, the
+  // other fields and the padding masked out, a bond as its first two: a
+  // load and a mask a word, where field by field was a load and a shift
+  // each.
+  static_assert(sizeof(S_KIV_AT) == 104 && offsetof(S_KIV_AT, massDiff) == 20 && offsetof(S_KIV_AT, nNbr) == 21 &&
+                    offsetof(S_KIV_AT, frag) == 22 && offsetof(S_KIV_AT, flags) == 24 &&
+                    offsetof(S_KIV_AT, nbrBondTypes) == 40 && offsetof(S_KIV_AT, nbrBondFlags) == 48 &&
+                    offsetof(S_KIV_AT, hyb) == 52 && offsetof(S_KIV_AT, alsIndex) == 54 &&
+                    offsetof(S_KIV_AT, ringSizes) == 56 && offsetof(S_KIV_AT, bondOrderSum) == 60 &&
+                    offsetof(S_KIV_AT, sybylType) == 63 && offsetof(S_KIV_AT, mapNum) == 88 &&
+                    offsetof(S_KIV_AT, common) == 90 && sizeof(S_KIV_AT_COMMON) == 12,
+                "the atom's word masks follow the record's layout");
+  static_assert(offsetof(S_BO, atomA) == 0 && offsetof(S_BO, atomB) == 2 && offsetof(S_BO, type) == 4 &&
+                    offsetof(S_BO, flags) == 8 && offsetof(S_BO, inRing) == 12 && offsetof(S_BO, chain) == 14,
+                "the bond's word masks follow the record's layout");
   const uint64_t k[10] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
                           0xD6E8FEB86659FD93ull, 0xA0761D6478BD642Full, 0xE7037ED1A0B428DBull,
                           0x8EBC6AF09C88C6E3ull, 0x589965CC75374CC3ull, 0x1D8E4E27C47D124Full,
                           0xFF51AFD7ED558CCDull};
+  // Bytes 20-23: massDiff, nNbr, frag; 24-27: flags; 40-47: nbrBondTypes;
+  // 48-51 nbrBondFlags, 52 hyb, 54-55 alsIndex; 56-63: ringSizes,
+  // bondOrderSum, the hydrogen, nibble, chirality and parity bits,
+  // sybylType; 90-101: the common fields.
+  const uint64_t flagsWord = uint64_t(uint32_t(~kScratchAtomBits));
+  const uint64_t bondFlagsWord = uint64_t(uint32_t(~kScratchBondBits)) | uint64_t(0xFF) << 32;  // and inRing
+  auto word = [](const char* p, int at) {
+    uint64_t w;
+    std::memcpy(&w, p + at, 8);
+    return w;
+  };
   // The fold of atom i and of bond j (the running hashes take them in
   // turn, even ones on the first lane, odd ones on the second).
-  const S_KIV_AT* atoms = nA ? &c->atom(0) : nullptr;
-  auto atomWord = [&k, atoms](int i) {
-    const S_KIV_AT& a = atoms[i];
-    uint64_t common[2];
-    wordsOf(&a.common, common);
-    uint64_t sum = common[0] * k[0] + (common[1] ^ uint64_t(a.flags & ~kScratchAtomBits) << 32) * k[1];
-    sum += (uint64_t(uint8_t(a.massDiff)) | uint64_t(a.nNbr) << 8 | uint64_t(uint16_t(a.frag)) << 16 |
-            uint64_t(a.hyb) << 32 | uint64_t(a.alsIndex) << 40 | uint64_t(a.bondOrderSum) << 56) * k[2];
-    sum += (uint64_t(a.ringSizes) | uint64_t(a.nHNbr) << 32 | uint64_t(a.hStored) << 36 |
-            uint64_t(a.flagNibble) << 40 | uint64_t(a.smilesChirality) << 44 | uint64_t(a.parity) << 46 |
-            uint64_t(a.sybylType) << 48) * k[3];
-    sum += a.nbrBondTypes * k[4];
-    sum += uint64_t(a.nbrBondFlags) * k[5];
-    return sum;
+  const char* atoms = nA ? reinterpret_cast<const char*>(&c->atom(0)) : nullptr;
+  auto atomWord = [&k, &word, flagsWord, atoms](int i) {
+    const char* a = atoms + size_t(i) * sizeof(S_KIV_AT);
+    return (word(a, 16) & 0xFFFFFFFF00000000ull) * k[0] + (word(a, 24) & flagsWord) * k[1] + word(a, 40) * k[2] +
+           (word(a, 48) & 0xFFFF00FFFFFFFFFFull) * k[3] + word(a, 56) * k[4] +
+           (word(a, 88) & 0xFFFFFFFFFFFF0000ull) * k[5] + (word(a, 96) & 0x0000FFFFFFFFFFFFull) * k[6];
   };
-  const S_BO* bonds = nB ? &c->bond(0) : nullptr;
-  auto bondWord = [&k, bonds](int j) {
-    const S_BO& b = bonds[j];
-    return (uint64_t(b.atomA) | (uint64_t(b.atomB) << 16) | (uint64_t(b.type) << 32) | uint64_t(b.stereo) << 40 |
-            uint64_t(b.topology) << 44 | uint64_t(b.inRing) << 48) ^
-           uint64_t(b.flags & ~kScratchBondBits) * k[1];
+  const char* bonds = nB ? reinterpret_cast<const char*>(&c->bond(0)) : nullptr;
+  auto bondWord = [&k, &word, bondFlagsWord, bonds](int j) {
+    const char* b = bonds + size_t(j) * sizeof(S_BO);
+    return (word(b, 0) & 0x0000FFFFFFFFFFFFull) * k[7] + (word(b, 8) & bondFlagsWord) * k[8];
   };
   // Two at a time, the lanes in registers: a lane picked by index would
   // go through memory, each step waiting on the store of the one before.
