@@ -45,27 +45,19 @@ inline uint8_t adjacencyOf(const mt_data_t* m, int a, int b, S_BO** bondOut) {
     if (bondOut) *bondOut = m->bondPtrs[k];
     return m->adjacency[k];
   }
-  if (m->nbrAtom)
+  S_BO* found = nullptr;
+  if (m->nbrAtom) {
+    // The neighbours are in ascending order, a pair's bonds in bond order.
+    const bool last = m->size <= kMtLastBondAtoms;
     for (int32_t p = m->nbrStart[a]; p < m->nbrStart[a + 1]; ++p)
       if (m->nbrAtom[p] == b) {
-        if (bondOut) *bondOut = m->nbrBond[p];
-        return m->nbrBond[p]->type ? 1 : 255;
+        found = m->nbrBond[p];
+        if (!last) break;
+      } else if (found || m->nbrAtom[p] > b) {
+        break;
       }
-  if (bondOut) *bondOut = nullptr;
-  return 255;
-}
-
-// adjacencyOf answered from a's neighbour list when the state keeps one,
-// the last of a's bonds to b taking the part the dense tables give it (each
-// bond of the pair overwrites the one before there): the handful of
-// entries of one atom stay in cache, where the n x n tables of the
-// chemicals a column counts in do not.
-inline uint8_t listedAdjacencyOf(const mt_data_t* m, int a, int b, S_BO** bondOut) {
-  if (!m->nbrAtom || a == b) return adjacencyOf(m, a, b, bondOut);
-  S_BO* found = nullptr;
-  for (int32_t p = m->nbrStart[a]; p < m->nbrStart[a + 1]; ++p)
-    if (m->nbrAtom[p] == b) found = m->nbrBond[p];
-  *bondOut = found;
+  }
+  if (bondOut) *bondOut = found;
   return found && found->type ? 1 : 255;
 }
 
@@ -1038,7 +1030,7 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
       S_BO* qb = nullptr;
       if (adjacencyOf(qs, c, q, &qb) != 1) continue;
       S_BO* tb = nullptr;
-      if (listedAdjacencyOf(ts, targetOf[size_t(c)], t, &tb) != 1 || !queryBondMatch(qb, tb, flags)) return false;
+      if (adjacencyOf(ts, targetOf[size_t(c)], t, &tb) != 1 || !queryBondMatch(qb, tb, flags)) return false;
     }
     return true;
   };

@@ -34,8 +34,13 @@ enum : unsigned {
 };
 
 // Above this many atoms a match state keeps only its neighbour lists, not
-// the n x n tables (a 5,000-atom target would take 250 MB of tables).
-enum : int { kMtDenseAtoms = 256 };
+// the n x n tables: a pattern's pairs are asked most, and its tables stay
+// in cache; a target's tables would not (a column's thousand chemicals
+// would fill 6 MB of them, and a 5,000-atom target 250 MB).
+enum : int { kMtDenseAtoms = 16 };
+// Up to this many atoms a pair bonded twice answers with its last bond,
+// as the tables once made up to this size did; above, with its first.
+enum : int { kMtLastBondAtoms = 256 };
 // Up to this many atoms ChemicalData::match searches on the target's
 // cached state (at most 41 KB kept with the chemical).
 enum : int { kMtCachedAtoms = 64 };
