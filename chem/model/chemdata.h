@@ -119,12 +119,15 @@ public:
   int propIndexByName(const KivString& name) const;
   void copyRingsFrom(const ChemicalData* src, const int* map = nullptr);
 
-  int nAtoms() const { return atoms ? atoms->count : 0; }
-  int nBonds() const { return bonds ? bonds->count : 0; }
-  S_KIV_AT& atom(int i) { return (*atoms)[i]; }
-  const S_KIV_AT& atom(int i) const { return (*atoms)[i]; }
-  S_BO& bond(int i) { return (*bonds)[i]; }
-  const S_BO& bond(int i) const { return (*bonds)[i]; }
+  // The accessors of every inner loop of the chemistry, inlined even where
+  // the compiler inlines nothing of its own accord (the -O1 of the
+  // sanitizer build makes each of them a call).
+  __attribute__((always_inline)) int nAtoms() const { return atoms ? atoms->count : 0; }
+  __attribute__((always_inline)) int nBonds() const { return bonds ? bonds->count : 0; }
+  __attribute__((always_inline)) S_KIV_AT& atom(int i) { return atoms->block[i]; }
+  __attribute__((always_inline)) const S_KIV_AT& atom(int i) const { return atoms->block[i]; }
+  __attribute__((always_inline)) S_BO& bond(int i) { return bonds->block[i]; }
+  __attribute__((always_inline)) const S_BO& bond(int i) const { return bonds->block[i]; }
   int atomIndex(const S_KIV_AT* a) const { return int(a - atoms->block); }
 
   // ---- elements (elements.cpp) ----

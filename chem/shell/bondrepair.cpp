@@ -5,8 +5,11 @@
 // alternate location pairwise.
 #include "chem/shell/bondrepair.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "chem/model/chemdata.h"
 #include "chem/shell/chemfromatoms.h"
@@ -67,7 +70,40 @@ void clearMarks(S_ML* ml) {
 // The chemical's atom i is the list's atom i when hydrogens are kept.
 S_AT* atomAt(const S_ATLI& atoms, int i) { return i >= 0 && i < static_cast<int>(atoms.size()) ? atoms[i] : nullptr; }
 
+// Whether three atoms of the molecule are bonded to one another. The
+// chemical of the molecule's atoms holds a bond where either atom lists
+// the other as a neighbour, and no other: without such a triangle it has
+// no three-membered ring, and so no ambiguous bond.
+bool anyTriangle(S_ML* ml) {
+  std::unordered_map<const S_AT*, int> index;
+  std::vector<S_AT*> atoms;
+  forMoleculeAtoms(ml, [&](S_AT* a) {
+    index.emplace(a, static_cast<int>(atoms.size()));
+    atoms.push_back(a);
+  });
+  std::vector<std::vector<int>> linked(atoms.size());
+  for (size_t i = 0; i < atoms.size(); i++)
+    for (int k = 0; atoms[i]->nb && atoms[i]->nb[k]; k++) {
+      auto it = index.find(atoms[i]->nb[k]);
+      if (it == index.end() || it->second == static_cast<int>(i)) continue;
+      linked[i].push_back(it->second);
+      linked[static_cast<size_t>(it->second)].push_back(static_cast<int>(i));
+    }
+  for (std::vector<int>& l : linked) {
+    std::sort(l.begin(), l.end());
+    l.erase(std::unique(l.begin(), l.end()), l.end());
+  }
+  for (const std::vector<int>& l : linked)
+    for (size_t j = 0; j < l.size(); j++)
+      for (size_t k = j + 1; k < l.size(); k++) {
+        const std::vector<int>& m = linked[static_cast<size_t>(l[j])];
+        if (std::binary_search(m.begin(), m.end(), l[k])) return true;
+      }
+  return false;
+}
+
 int deleteAmbiguous(S_ML* ml, uint32_t mask, bool* changed) {
+  if (!anyTriangle(ml)) return 0;
   S_ATLI atoms;
   Chemical c = chemical_from_as_li(mask, nullptr, ml, nullptr, false, HM_KEEP, &atoms, CF_ALTLOC | CF_KEEP3D, nullptr,
                                    nullptr);

@@ -816,8 +816,10 @@ template <class Share>
 void atomTerms(S_FGPASS* p, S_AT* a, Share& q) {
   S_VK* v = a->vk;
   Sum s;
-  const bool real = a->code && !isVirtual(a);
-  if (real && (a->selMask & 1u)) {
+  // Only the pair terms and the shapes ask whether the atom is real: a
+  // pass of tethers and restraints alone (a regularisation) goes without.
+  const bool real = (p->pairs || p->ts) && a->code && !isVirtual(a);
+  if (p->pairs && real && (a->selMask & 1u)) {
     vwRuns(p, a, s, q);
     if (p->ff == FG_ECEPP) {
       if (p->l14) eceppOne4(p, a, s, q);
@@ -887,6 +889,7 @@ void fgsetup(S_FGPASS* p) {
   auto on = [](int t) { return sh->terms[t].active != 0; };
   p->vw = on(TM_VW), p->l14 = on(TM_14), p->hb = on(TM_HB), p->el = on(TM_EL), p->cn = on(TM_CN);
   p->ss = on(TM_SS), p->tz = on(TM_TZ), p->ts = on(TM_TS), p->mf = on(TM_MF);
+  p->pairs = p->vw || p->l14 || p->hb || p->el || p->cn || p->ss || p->mf;
   if (p->vw || p->l14 || p->hb) {
     p->vwsq = vwsqPairs();
     p->nvw = p->vwsq ? sh->nvwty : 0;
@@ -942,14 +945,14 @@ void fgbsat(S_FGPASS* p) {
 }
 
 void fgclear(const S_FGPASS* p, S_AT* first, bool tree) {
+  // Element by element: these run once per evaluation over every atom,
+  // and a call per three doubles costs more than the stores.
   for (int k = 0; tree && k < sh->nrb && sh->rbli[k].first; k++) {
     S_RB& b = sh->rbli[k];
-    std::memset(b.trq, 0, sizeof b.trq);
-    std::memset(b.grd, 0, sizeof b.grd);
-    std::memset(b.place, 0, sizeof b.place);
+    for (int j = 0; j < 3; j++) b.trq[j] = b.grd[j] = b.place[j] = 0;
   }
   for (S_AT* a = first; a; a = a->next)
-    if (a->vk) std::memset(a->vk->grad, 0, sizeof a->vk->grad);
+    if (S_VK* v = a->vk) v->grad[0] = v->grad[1] = v->grad[2] = 0;
   // Generalized Born keeps dE/dR of an atom in the float in front of its
   // electrostatic list; the shared empty list has none.
   if (p->elm == FG_BORN)

@@ -32,6 +32,7 @@ struct S_FGPASS {
   int nslat;
   // Term switches.
   bool vw, l14, hb, el, cn, ss, tz, ts, mf;
+  bool pairs;  // any of vw, l14, hb, el, cn, ss, mf: an atom's pair terms are asked
   // Parameter tables.
   const S_VWSQ* vwsq;
   int nvw;
