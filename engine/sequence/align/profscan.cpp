@@ -359,10 +359,11 @@ void affineRow(const Scan& c, float* H, float* E, const float* pr, float w, unsi
   // steps to the next cell's.
   auto cell = [&](int j, float e, bool up, float dg, int same) __attribute__((always_inline)) {
     const __m128i U0 = load(U);
-    const __m128i re = up ? U0 : load(U + 1);
+    const __m128i re = load(U + (up ? 0 : 1));
     const float yo = lH - open, ye = lF - ext;
     const float f = mx(yo, ye);
-    const __m128i rf = yo >= ye ? Lm : Lf;
+    const __m128i left = _mm_set1_epi32(-static_cast<int>(yo >= ye));
+    const __m128i rf = _mm_or_si128(_mm_and_si128(left, Lm), _mm_andnot_si128(left, Lf));
     float h = mx(mx(dg, e), f);
     __m128i m;
     if (e > dg && e > f)
