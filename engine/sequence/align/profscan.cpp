@@ -380,9 +380,10 @@ void affineRow(const Scan& c, float* H, float* E, const float* pr, float w, unsi
       bestStart = m;
       bestRow = i, bestCol = j;
     }
+    // The horizontal-gap record is read by the next cell only, which has
+    // it in a register: the ring keeps the match and vertical-gap records.
     store(o, m);
     store(o + 1, re);
-    store(o + 2, rf);
     lH = h, lF = f;
     Lm = m, Lf = rf, Du = U0;
     o += 3;
