@@ -463,24 +463,29 @@ inline float atLeast(float a, float b) { return a >= b ? a : b; }
 // The matrix row of each code of the first sequence over the second
 // sequence's codes (the score of every cell of a row is then one load),
 // made on first use within a call.
+// The second sequence's codes, each checked once, serve every row.
 struct ScoreRows {
   std::vector<float> area;
+  std::vector<unsigned char> codes;
   unsigned call = 0;
   unsigned stamp[CM_LETTERS] = {};
   long n = 0;
-  void begin(long len2) {
+  void begin(long len2, const char* codes2) {
     if (static_cast<long>(area.size()) < CM_LETTERS * len2) {
       area.assign(static_cast<size_t>(CM_LETTERS * len2), 0.0f);
       for (unsigned& st : stamp) st = 0;
     }
+    codes.resize(static_cast<size_t>(len2));
+    for (long j = 0; j < len2; j++) codes[static_cast<size_t>(j)] = static_cast<unsigned char>(safeCode(codes2, static_cast<int>(j)));
     n = len2;
     ++call;
   }
-  const float* row(const float* const* matrix, int code, const char* codes2) {
+  const float* row(const float* const* matrix, int code) {
     float* r = area.data() + code * n;
     if (stamp[code] != call) {
       const float* m = matrix[code];
-      for (long j = 0; j < n; j++) r[j] = m[safeCode(codes2, static_cast<int>(j))];
+      const unsigned char* c = codes.data();
+      for (long j = 0; j < n; j++) r[j] = m[c[j]];
       stamp[code] = call;
     }
     return r;
@@ -911,8 +916,8 @@ int NW_sc(const char* codes1, const char* codes2, int len1, int len2, const floa
   float* mid = alignprofiles::freeRoom(16LL * len2) ? E + len2 : nullptr;
   const float o1 = openings1[0];
   alignprofiles::ScoreRows& sr = alignprofiles::scoreRows();
-  sr.begin(len2);
-  auto rowOf = [&](int i) { return sr.row(matrix, alignprofiles::safeCode(codes1, i), codes2); };
+  sr.begin(len2, codes2);
+  auto rowOf = [&](int i) { return sr.row(matrix, alignprofiles::safeCode(codes1, i)); };
   const float* row0 = rowOf(0);
   for (int j = 0; j < len2; j++) {
     prev[j] = row0[j];
