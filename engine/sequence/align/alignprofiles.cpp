@@ -38,6 +38,20 @@ struct SparseColumns {
   bool take(float* const* scores, int rows, float* const* columns, int n);
 };
 
+// The rows of cell scores of a profile against sparse columns, in blocks
+// of four rows (RowBlocks::row below).
+struct RowBlocks {
+  const SparseColumns* sp = nullptr;
+  int len1 = 0, len2 = 0, block = -1;
+  long stride1 = 0;
+  float* const* q = nullptr;
+  std::vector<float> qt, area;
+  void begin(float* const* q, int rows, const SparseColumns& columns, int n);
+  const float* row(int i);
+};
+
+void openingsRow(float oi, const float* o2, int len2, float* Dr);
+
 const S_CMMT* matrix() {
   if (sh->ncmmt < 1 || !sh->cmmt[0]) rd_aacmmt(nullptr, 0x40000000ULL);
   return sh->ncmmt > 0 ? sh->cmmt[0] : nullptr;
@@ -106,6 +120,147 @@ float programme(int len1, int len2, Cell s, Open D, float e, void* work, int** t
       const float up = prev[j];
       float diag = upLeft + s(i, j);
       float d = D(i, j);
+      float Ej = E[j];
+      float extend = Ej - e, open = up - d;
+      if (open > extend) {
+        Ej = open;
+        V[j] = i;
+      } else {
+        Ej = extend;
+      }
+      E[j] = Ej;
+      extend = F - e;
+      open = left - d;
+      if (open > extend) {
+        F = open;
+        h = j;
+      } else {
+        F = extend;
+      }
+      float v = diag;
+      int t = 0;
+      if (diag < Ej) {
+        v = Ej;
+        t = V[j];
+      }
+      if (F > v) {
+        v = F;
+        t = -h;
+      }
+      cur[j] = v;
+      ti[j] = t;
+      upLeft = up;
+      left = v;
+    }
+    if (cur[len2 - 1] > best) {
+      best = cur[len2 - 1];
+      *marker = i;
+    }
+    float* x = prev;
+    prev = cur;
+    cur = x;
+  }
+  for (int j = 1; j < len2; j++)
+    if (prev[j] > best) {
+      best = prev[j];
+      *marker = -j;
+    }
+  return best;
+}
+
+// The programme when a row's cell scores and openings can be laid out
+// first: fill(i, openings) writes the len2 openings of row i and gives its
+// len2 cell scores (valid until the next call), and
+// the row's cells run four columns a step, what depends on the row above
+// only (the diagonal, the vertical gap and its start) in vectors, then the
+// horizontal chain through the four lanes in order. Each value, start and
+// comparison is that of programme() on the same operands. openings holds
+// len2 values beside work.
+template <class Fill>
+float programmeRows(int len1, int len2, Fill fill, float e, void* work, float* openings, int** tb, int* marker,
+                    bool* stopped) {
+  float* prev = static_cast<float*>(work);
+  float* cur = prev + len2;
+  float* E = cur + len2;
+  int* V = reinterpret_cast<int*>(E + len2);
+  float* Dr = openings;
+  const float* S = fill(0, Dr);
+  for (int j = 0; j < len2; j++) {
+    prev[j] = S[j];
+    E[j] = kAlignMinusInf;
+    V[j] = 1;
+    tb[0][j] = 0;
+  }
+  float best = kAlignWorst;
+  *marker = 0;
+  *stopped = false;
+#if SCORE_COLUMNS4
+  const __m128 ve = _mm_set1_ps(e);
+#endif
+  for (int i = 1; i < len1; i++) {
+    if (sh->userInterrupt) {
+      *stopped = true;
+      return best;
+    }
+    S = fill(i, Dr);
+    int* ti = tb[i];
+    float left = S[0];
+    cur[0] = left;
+    ti[0] = 0;
+    float F = kAlignMinusInf;
+    int h = 1;
+    int j = 1;
+#if SCORE_COLUMNS4
+    const __m128i vi = _mm_set1_epi32(i);
+    for (; j + 4 <= len2; j += 4) {
+      const __m128 diag = _mm_add_ps(_mm_loadu_ps(prev + j - 1), _mm_loadu_ps(S + j));
+      const __m128 d = _mm_loadu_ps(Dr + j);
+      const __m128 extend = _mm_sub_ps(_mm_loadu_ps(E + j), ve), open = _mm_sub_ps(_mm_loadu_ps(prev + j), d);
+      const __m128 opens = _mm_cmpgt_ps(open, extend);
+      const __m128 Ej = _mm_or_ps(_mm_and_ps(opens, open), _mm_andnot_ps(opens, extend));
+      const __m128i oi = _mm_castps_si128(opens);
+      const __m128i Vj = _mm_or_si128(_mm_and_si128(oi, vi), _mm_andnot_si128(oi, _mm_loadu_si128(reinterpret_cast<const __m128i*>(V + j))));
+      _mm_storeu_ps(E + j, Ej);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(V + j), Vj);
+      // The start of each cell before the horizontal gap: the diagonal, or
+      // the vertical gap when the diagonal is below it.
+      const __m128 below = _mm_cmplt_ps(diag, Ej);
+      const __m128 v0 = _mm_or_ps(_mm_and_ps(below, Ej), _mm_andnot_ps(below, diag));
+      const __m128i t0 = _mm_and_si128(_mm_castps_si128(below), Vj);
+      auto lane = [&](int k, float dk, float vk, int tk, float* v, int* t) __attribute__((always_inline)) {
+        const float x = F - e, o = left - dk;
+        if (o > x) {
+          F = o;
+          h = j + k;
+        } else {
+          F = x;
+        }
+        if (F > vk) {
+          vk = F;
+          tk = -h;
+        }
+        *v = vk;
+        *t = tk;
+        left = vk;
+      };
+      float c0, c1, c2, c3;
+      int r0, r1, r2, r3;
+      lane(0, _mm_cvtss_f32(d), _mm_cvtss_f32(v0), _mm_cvtsi128_si32(t0), &c0, &r0);
+      lane(1, _mm_cvtss_f32(_mm_shuffle_ps(d, d, 1)), _mm_cvtss_f32(_mm_shuffle_ps(v0, v0, 1)),
+           _mm_cvtsi128_si32(_mm_shuffle_epi32(t0, 1)), &c1, &r1);
+      lane(2, _mm_cvtss_f32(_mm_shuffle_ps(d, d, 2)), _mm_cvtss_f32(_mm_shuffle_ps(v0, v0, 2)),
+           _mm_cvtsi128_si32(_mm_shuffle_epi32(t0, 2)), &c2, &r2);
+      lane(3, _mm_cvtss_f32(_mm_shuffle_ps(d, d, 3)), _mm_cvtss_f32(_mm_shuffle_ps(v0, v0, 3)),
+           _mm_cvtsi128_si32(_mm_shuffle_epi32(t0, 3)), &c3, &r3);
+      _mm_storeu_ps(cur + j, _mm_set_ps(c3, c2, c1, c0));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(ti + j), _mm_set_epi32(r3, r2, r1, r0));
+    }
+#endif
+    float upLeft = prev[j - 1];
+    for (; j < len2; j++) {
+      const float up = prev[j];
+      float diag = upLeft + S[j];
+      float d = Dr[j];
       float Ej = E[j];
       float extend = Ej - e, open = up - d;
       if (open > extend) {
@@ -225,9 +380,10 @@ struct Outputs {
   float* score;
 };
 
-// Runs the programme for two sides and assembles the result block.
-template <class Cell, class Open>
-int align(int len1, int len2, const Side& a, const Side& b, Cell s, Open D, float e, const Outputs& o) {
+// Runs a programme for two sides and assembles the result block: run(work,
+// tb, &marker, &stopped) fills the traceback and gives the best end.
+template <class Run>
+int alignWith(int len1, int len2, const Side& a, const Side& b, Run run, const Outputs& o) {
   if (tooLong(len1, len2)) return 0;
   if (len1 < 1 || len2 < 1) return 0;
   long long L = static_cast<long long>(len1) + len2;
@@ -244,7 +400,7 @@ int align(int len1, int len2, const Side& a, const Side& b, Cell s, Open D, floa
   }
   int marker = 0;
   bool stopped = false;
-  float best = programme(len1, len2, s, D, e, block, tb, &marker, &stopped);
+  float best = run(static_cast<void*>(block), tb, &marker, &stopped);
   if (stopped) {
     free_mt(tb);
     bfree(block);
@@ -261,6 +417,17 @@ int align(int len1, int len2, const Side& a, const Side& b, Cell s, Open D, floa
   *o.width = W;
   *o.score = best;
   return 1;
+}
+
+// The same for the programme over cell and opening functions.
+template <class Cell, class Open>
+int align(int len1, int len2, const Side& a, const Side& b, Cell s, Open D, float e, const Outputs& o) {
+  return alignWith(
+      len1, len2, a, b,
+      [&](void* work, int** tb, int* marker, bool* stopped) {
+        return programme(len1, len2, s, D, e, work, tb, marker, stopped);
+      },
+      o);
 }
 
 const S_VAAL* alignmentOf(const S_VAPF* p) {
@@ -296,24 +463,29 @@ inline float atLeast(float a, float b) { return a >= b ? a : b; }
 // The matrix row of each code of the first sequence over the second
 // sequence's codes (the score of every cell of a row is then one load),
 // made on first use within a call.
+// The second sequence's codes, each checked once, serve every row.
 struct ScoreRows {
   std::vector<float> area;
+  std::vector<unsigned char> codes;
   unsigned call = 0;
   unsigned stamp[CM_LETTERS] = {};
   long n = 0;
-  void begin(long len2) {
+  void begin(long len2, const char* codes2) {
     if (static_cast<long>(area.size()) < CM_LETTERS * len2) {
       area.assign(static_cast<size_t>(CM_LETTERS * len2), 0.0f);
       for (unsigned& st : stamp) st = 0;
     }
+    codes.resize(static_cast<size_t>(len2));
+    for (long j = 0; j < len2; j++) codes[static_cast<size_t>(j)] = static_cast<unsigned char>(safeCode(codes2, static_cast<int>(j)));
     n = len2;
     ++call;
   }
-  const float* row(const float* const* matrix, int code, const char* codes2) {
+  const float* row(const float* const* matrix, int code) {
     float* r = area.data() + code * n;
     if (stamp[code] != call) {
       const float* m = matrix[code];
-      for (long j = 0; j < n; j++) r[j] = m[safeCode(codes2, static_cast<int>(j))];
+      const unsigned char* c = codes.data();
+      for (long j = 0; j < n; j++) r[j] = m[c[j]];
       stamp[code] = call;
     }
     return r;
@@ -499,6 +671,84 @@ bool SparseColumns::take(float* const* scores, int rows, float* const* columns, 
   return true;
 }
 
+// The openings (oi + o2[j]) / 2 of a row, four columns a step where it can.
+void openingsRow(float oi, const float* o2, int len2, float* Dr) {
+  int j = 0;
+#if SCORE_COLUMNS4
+  const __m128 vo = _mm_set1_ps(oi), half = _mm_set1_ps(0.5f);
+  for (; j + 4 <= len2; j += 4) _mm_storeu_ps(Dr + j, _mm_mul_ps(_mm_add_ps(vo, _mm_loadu_ps(o2 + j)), half));
+#endif
+  for (; j < len2; j++) Dr[j] = (oi + o2[j]) * 0.5f;
+}
+
+// The cell scores of the profile matrix q (len1 rows) against the sparse
+// columns of the other profile, made four rows at a time: each column's
+// letters run once for the four rows, whose scores lie in the lanes of a
+// vector (q transposed, letter by letter), each lane the sum the one-row
+// form makes, term by term in the same order. Four columns are then
+// turned into four row pieces.
+void RowBlocks::begin(float* const* q, int rows, const SparseColumns& columns, int n) {
+  sp = &columns;
+  len1 = rows;
+  len2 = n;
+  block = -1;
+#if SCORE_COLUMNS4
+  stride1 = rows + 4;
+  qt.assign(27 * static_cast<size_t>(stride1), 0.0f);
+  for (int i = 0; i < rows; i++)
+    for (int l = 0; l < 27; l++) qt[static_cast<size_t>(l) * stride1 + i] = q[i][l];
+  area.assign(4 * static_cast<size_t>(n), 0.0f);
+#else
+  this->q = q;
+  area.assign(static_cast<size_t>(n), 0.0f);
+#endif
+}
+
+const float* RowBlocks::row(int i) {
+  const int* start = sp->start.data();
+  const unsigned char* letter = sp->letter.data();
+  const float* weight = sp->weight.data();
+#if SCORE_COLUMNS4
+  const int b = i / 4;
+  float* out = area.data();
+  if (b != block) {
+    block = b;
+    const float* base = qt.data() + 4 * b;
+    auto column = [&](int j) __attribute__((always_inline)) {
+      __m128 v = _mm_setzero_ps();
+      for (int k = start[j], end = start[j + 1]; k < end; k++)
+        v = _mm_add_ps(v, _mm_mul_ps(_mm_loadu_ps(base + static_cast<size_t>(letter[k]) * stride1),
+                                     _mm_set1_ps(weight[k])));
+      return v;
+    };
+    int j = 0;
+    for (; j + 4 <= len2; j += 4) {
+      __m128 c0 = column(j), c1 = column(j + 1), c2 = column(j + 2), c3 = column(j + 3);
+      _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+      _mm_storeu_ps(out + j, c0);
+      _mm_storeu_ps(out + len2 + j, c1);
+      _mm_storeu_ps(out + 2 * static_cast<size_t>(len2) + j, c2);
+      _mm_storeu_ps(out + 3 * static_cast<size_t>(len2) + j, c3);
+    }
+    for (; j < len2; j++) {
+      alignas(16) float lanes[4];
+      _mm_store_ps(lanes, column(j));
+      for (int r = 0; r < 4; r++) out[static_cast<size_t>(r) * len2 + j] = lanes[r];
+    }
+  }
+  return out + static_cast<size_t>(i - 4 * b) * len2;
+#else
+  const float* qi = q[i];
+  float* out = area.data();
+  for (int j = 0; j < len2; j++) {
+    float v = 0;
+    for (int k = start[j], end = start[j + 1]; k < end; k++) v += qi[letter[k]] * weight[k];
+    out[j] = v;
+  }
+  return out;
+#endif
+}
+
 }  // namespace alignprofiles
 
 float** mkpfmt(const S_VAPF* p) {
@@ -565,18 +815,22 @@ int NW_alpfpf(float e, const S_VAPF* p1, const S_VAPF* p2, int** source1, int** 
   alignprofiles::SparseColumns sparse;
   if (sparse.take(q, a1->length, p2->mx, a2->length)) {
     // The same sums over the letters each column of the second profile holds.
-    const int* start = sparse.start.data();
-    const unsigned char* letter = sparse.letter.data();
-    const float* weight = sparse.weight.data();
-    float* const* rows = q;
-    auto s = [rows, start, letter, weight](int i, int j) __attribute__((always_inline)) {
-      const float* qi = rows[i];
-      float v = 0;
-      for (int k = start[j], end = start[j + 1]; k < end; k++) v += qi[letter[k]] * weight[k];
-      return v;
+    const int len1 = a1->length, len2 = a2->length;
+    // A row's cell scores and openings are laid out before its cells.
+    alignprofiles::RowBlocks blocks;
+    blocks.begin(q, len1, sparse, len2);
+    auto fill = [&blocks, o1, o2, len2](int i, float* Dr) {
+      alignprofiles::openingsRow(o1[i], o2, len2, Dr);
+      return blocks.row(i);
     };
-    ok = alignprofiles::align(a1->length, a2->length, alignprofiles::sideOf(a1), alignprofiles::sideOf(a2), s, D, e,
-                              {source1, source2, result, width, score});
+    std::vector<float> openingRow(static_cast<size_t>(len2));
+    float* openings = openingRow.data();
+    ok = alignprofiles::alignWith(
+        len1, len2, alignprofiles::sideOf(a1), alignprofiles::sideOf(a2),
+        [&](void* work, int** tb, int* marker, bool* stopped) {
+          return alignprofiles::programmeRows(len1, len2, fill, e, work, openings, tb, marker, stopped);
+        },
+        {source1, source2, result, width, score});
   } else {
     auto s = [&](int i, int j) __attribute__((always_inline)) {
       float v = 0;
@@ -662,8 +916,8 @@ int NW_sc(const char* codes1, const char* codes2, int len1, int len2, const floa
   float* mid = alignprofiles::freeRoom(16LL * len2) ? E + len2 : nullptr;
   const float o1 = openings1[0];
   alignprofiles::ScoreRows& sr = alignprofiles::scoreRows();
-  sr.begin(len2);
-  auto rowOf = [&](int i) { return sr.row(matrix, alignprofiles::safeCode(codes1, i), codes2); };
+  sr.begin(len2, codes2);
+  auto rowOf = [&](int i) { return sr.row(matrix, alignprofiles::safeCode(codes1, i)); };
   const float* row0 = rowOf(0);
   for (int j = 0; j < len2; j++) {
     prev[j] = row0[j];

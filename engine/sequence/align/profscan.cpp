@@ -9,8 +9,9 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__clang__) && defined(__x86_64__) && defined(__SSE2__)
+#if defined(__x86_64__) && defined(__SSE2__)
 #include <immintrin.h>
+#define PROFSCAN_RECORDS4 1
 #endif
 
 #include "engine/forcefield/energy/compmatrix.h"
@@ -320,6 +321,122 @@ Best trackRegion(const Scan& c, float* d, numt_t* trk) {
   return best;
 }
 
+#ifdef PROFSCAN_RECORDS4
+// A record in a vector: row, column, pairs, identities in lanes 0 to 3.
+inline __m128i load(const numt_t* r) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(r)); }
+inline void store(numt_t* r, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(r), v); }
+
+// stepped() on a record in a vector.
+inline __m128i steppedLanes(__m128i from, int same, int i, int j) {
+  const __m128i empty = _mm_cmpeq_epi32(_mm_shuffle_epi32(from, _MM_SHUFFLE(2, 2, 2, 2)), _mm_set1_epi32(kEmptyPath));
+  const __m128i on = _mm_add_epi32(from, _mm_set_epi32(same, 1, 0, 0));
+  return _mm_or_si128(_mm_and_si128(empty, _mm_set_epi32(same, 0, j, i)), _mm_andnot_si128(empty, on));
+}
+
+// Row i (from column 1) of the affine tracking pass without the frame
+// diagonal: the same values, records and ties as the loop of trackAffine.
+// What depends on the row above only (the vertical gap and its record's
+// choice, the diagonal) is made four columns a step in vectors, the
+// horizontal chain runs through the four lanes in order; the previous
+// cell's match and horizontal-gap records and the diagonal cell's match
+// record are carried in registers instead of read back from the ring, the
+// best cell is kept in locals for the row, and the ring's end is met only
+// where a row's cells reach it.
+template <bool LOCAL>
+void affineRow(const Scan& c, float* H, float* E, const float* pr, float w, unsigned char ai, int i, float lH,
+               float lF, float dH, numt_t* trk, numt_t* end, numt_t* R, numt_t* P, Best* best) {
+  const int lj = c.lj;
+  const float open = c.open, ext = c.ext;
+  const unsigned char* b = c.b;
+  float bestScore = best->score;
+  int bestRow = best->endRow, bestCol = best->endCol;
+  __m128i bestStart = load(&best->start);
+  __m128i Lm = load(R), Lf = load(R + 2), Du = load(P);
+  numt_t* o = R + 3 == end ? trk : R + 3;
+  numt_t* U = P + 3 == end ? trk : P + 3;
+  // Cell j from its vertical gap e (up: from an opening), its diagonal
+  // value and whether its codes are the same; writes its records and
+  // steps to the next cell's.
+  auto cell = [&](int j, float e, bool up, float dg, int same) __attribute__((always_inline)) {
+    const __m128i U0 = load(U);
+    const __m128i re = load(U + (up ? 0 : 1));
+    const float yo = lH - open, ye = lF - ext;
+    const float f = mx(yo, ye);
+    const __m128i left = _mm_set1_epi32(-static_cast<int>(yo >= ye));
+    const __m128i rf = _mm_or_si128(_mm_and_si128(left, Lm), _mm_andnot_si128(left, Lf));
+    float h = mx(mx(dg, e), f);
+    __m128i m;
+    if (e > dg && e > f)
+      m = re;
+    else if (f > dg)
+      m = rf;
+    else
+      m = steppedLanes(Du, same, i, j);
+    if (LOCAL && h < 0) {
+      h = 0;
+      m = _mm_set_epi32(0, kEmptyPath, j, i);
+    } else if (!(h < bestScore)) {
+      bestScore = h;
+      bestStart = m;
+      bestRow = i, bestCol = j;
+    }
+    // The horizontal-gap record is read by the next cell only, which has
+    // it in a register: the ring keeps the match and vertical-gap records.
+    store(o, m);
+    store(o + 1, re);
+    lH = h, lF = f;
+    Lm = m, Lf = rf, Du = U0;
+    o += 3;
+    U += 3;
+    return h;
+  };
+  // 1 for the same code, without a comparison.
+  auto sameCode = [ai](unsigned code) { return static_cast<int>(static_cast<unsigned>((ai ^ code) - 1) >> 31); };
+  const __m128 vopen = _mm_set1_ps(open), vext = _mm_set1_ps(ext), vw = _mm_set1_ps(w);
+  for (int j = 1; j < lj;) {
+    // The cells from j on whose three records lie before the ring's end.
+    const long room = (end - o < end - U ? end - o : end - U) / 3;
+    const int stop = lj - j < room ? lj : j + static_cast<int>(room);
+    for (; j + 4 <= stop; j += 4) {
+      const __m128 uH = _mm_loadu_ps(H + j);
+      const __m128 xo = _mm_sub_ps(uH, vopen), xe = _mm_sub_ps(_mm_loadu_ps(E + j), vext);
+      const __m128 e = _mm_max_ps(xo, xe);
+      const unsigned up = static_cast<unsigned>(_mm_movemask_ps(_mm_cmpge_ps(xo, xe)));
+      // The row above at columns j - 1 to j + 2: the carried one, then
+      // three of those just read.
+      const __m128 above = _mm_move_ss(_mm_shuffle_ps(uH, uH, _MM_SHUFFLE(2, 1, 0, 0)), _mm_set_ss(dH));
+      const __m128 dg = _mm_add_ps(above, _mm_mul_ps(_mm_loadu_ps(pr + j), vw));
+      _mm_storeu_ps(E + j, e);
+      unsigned codes;
+      std::memcpy(&codes, b + j, 4);
+      const float h0 = cell(j, _mm_cvtss_f32(e), up & 1, _mm_cvtss_f32(dg), sameCode(codes & 0xff));
+      const float h1 = cell(j + 1, _mm_cvtss_f32(_mm_shuffle_ps(e, e, 1)), up & 2, _mm_cvtss_f32(_mm_shuffle_ps(dg, dg, 1)),
+                            sameCode((codes >> 8) & 0xff));
+      const float h2 = cell(j + 2, _mm_cvtss_f32(_mm_shuffle_ps(e, e, 2)), up & 4, _mm_cvtss_f32(_mm_shuffle_ps(dg, dg, 2)),
+                            sameCode((codes >> 16) & 0xff));
+      const float h3 = cell(j + 3, _mm_cvtss_f32(_mm_shuffle_ps(e, e, 3)), up & 8, _mm_cvtss_f32(_mm_shuffle_ps(dg, dg, 3)),
+                            sameCode(codes >> 24));
+      _mm_storeu_ps(H + j, _mm_set_ps(h3, h2, h1, h0));
+      dH = _mm_cvtss_f32(_mm_shuffle_ps(uH, uH, 3));
+    }
+    for (; j < stop; j++) {
+      const float uH = H[j];
+      const float xo = uH - open, xe = E[j] - ext;
+      const float e = mx(xo, xe);
+      const float dg = dH + pr[j] * w;
+      H[j] = cell(j, e, xo >= xe, dg, sameCode(b[j]));
+      E[j] = e;
+      dH = uH;
+    }
+    if (o == end) o = trk;
+    if (U == end) U = trk;
+  }
+  best->score = bestScore;
+  store(&best->start, bestStart);
+  best->endRow = bestRow, best->endCol = bestCol;
+}
+#endif
+
 // Affine gaps, one row per sweep; records per cell: match, vertical gap,
 // horizontal gap.
 template <bool LOCAL, bool FRAME>
@@ -351,6 +468,13 @@ Best trackAffine(const Scan& c, float* d, numt_t* trk) {
     E[0] = lF;
     R[0] = edgeRecord(i, 0, ai == c.b[0]);
     R[1] = R[2] = kNone;
+#ifdef PROFSCAN_RECORDS4
+    if (!FRAME) {
+      affineRow<LOCAL>(c, H, E, pr, w, ai, i, lH, lF, dH, trk, end, R, P, &best);
+      P = R;
+      continue;
+    }
+#endif
     float q1 = dH, q2 = kMinusInf, q3 = kMinusInf;
     // This row's cell j and the previous row's cells j, j - 2 and j - 3.
     numt_t* o = R;

@@ -507,11 +507,69 @@ __attribute__((target("avx2"))) bool fillRows(const char* s1, const char* s2, in
 }  // namespace lanes
 #endif
 
+// Row cells of the float single-gap kernel four columns a step, from
+// column 1 while four columns remain: the openings, diagonals and vertical
+// gaps of four columns (the row above only) in vectors, then the
+// horizontal chain through the four lanes in order; each value is the
+// same single-precision operation on the same operands as in the two
+// passes of singleGapRows, and E, the new row and the direction bytes of
+// four columns are written at once. *h and *Hg carry the chain; returns
+// the first column left.
+int fourColumns(const float* S, const float* g2, float gi, float w, float e, const float* Hp, float* Ev, float* Hn,
+                unsigned char* d, int len2, float* h, float* Hg) {
+  int j = 1;
+#ifdef SEQALIGN_LANES
+  const __m128 vg = _mm_set1_ps(gi), half = _mm_set1_ps(0.5f), vw = _mm_set1_ps(w), ve = _mm_set1_ps(e);
+  float hv = *h, hg = *Hg;
+  for (; j + 4 <= len2; j += 4) {
+    const __m128 D = _mm_mul_ps(_mm_add_ps(vg, _mm_loadu_ps(g2 + j)), half);
+    const __m128 dg = _mm_add_ps(_mm_loadu_ps(Hp + j - 1), _mm_mul_ps(vw, _mm_loadu_ps(S + j)));
+    const __m128 open = _mm_sub_ps(_mm_loadu_ps(Hp + j), D), ext = _mm_sub_ps(_mm_loadu_ps(Ev + j), ve);
+    const __m128 up = _mm_cmpgt_ps(open, ext);
+    const __m128 ev = _mm_or_ps(_mm_and_ps(up, open), _mm_andnot_ps(up, ext));
+    _mm_storeu_ps(Ev + j, ev);
+    const unsigned vertical = static_cast<unsigned>(_mm_movemask_ps(up));
+    unsigned bytes = 0;
+    auto lane = [&](int k, float Dk, float dk, float ek) __attribute__((always_inline)) {
+      const float o1 = hv - Dk, x1 = hg - e;
+      const bool o = o1 > x1;
+      hg = o ? o1 : x1;
+      float v = dk;
+      const bool hz = hg > v;
+      v = hz ? hg : v;
+      const bool vt = ek > v;
+      v = vt ? ek : v;
+      hv = v;
+      bytes |= (((vertical >> k) & 1u) << 2 | static_cast<unsigned>(o) | static_cast<unsigned>(hz) << 1 |
+                static_cast<unsigned>(vt) << 3)
+               << (8 * k);
+      return v;
+    };
+    const float v0 = lane(0, _mm_cvtss_f32(D), _mm_cvtss_f32(dg), _mm_cvtss_f32(ev));
+    const float v1 = lane(1, _mm_cvtss_f32(_mm_shuffle_ps(D, D, 1)), _mm_cvtss_f32(_mm_shuffle_ps(dg, dg, 1)),
+                          _mm_cvtss_f32(_mm_shuffle_ps(ev, ev, 1)));
+    const float v2 = lane(2, _mm_cvtss_f32(_mm_shuffle_ps(D, D, 2)), _mm_cvtss_f32(_mm_shuffle_ps(dg, dg, 2)),
+                          _mm_cvtss_f32(_mm_shuffle_ps(ev, ev, 2)));
+    const float v3 = lane(3, _mm_cvtss_f32(_mm_shuffle_ps(D, D, 3)), _mm_cvtss_f32(_mm_shuffle_ps(dg, dg, 3)),
+                          _mm_cvtss_f32(_mm_shuffle_ps(ev, ev, 3)));
+    _mm_storeu_ps(Hn + j, _mm_set_ps(v3, v2, v1, v0));
+    // The bytes in column order on this little-endian target.
+    std::memcpy(d + j, &bytes, 4);
+  }
+  *h = hv;
+  *Hg = hg;
+#else
+  (void)S, (void)g2, (void)gi, (void)w, (void)e, (void)Hp, (void)Ev, (void)Hn, (void)d, (void)len2, (void)h, (void)Hg;
+#endif
+  return j;
+}
+
 // The rows below row 0 of the single-gap methods in float: per row one
 // pass over the columns for the diagonal and the vertical gap, which
 // depend on the row above only, then the horizontal gap along the row
-// without branches. The sums and comparisons are those of the recurrence,
-// in its order. H and E hold row 0 on entry; *endRow is -1 after an
+// without branches (four columns a step by fourColumns where it can). The
+// sums and comparisons are those of the recurrence, in its order. H and E
+// hold row 0 on entry; *endRow is -1 after an
 // interrupt. Four more working rows lie at scratchRows, or when it is null
 // in an area kept from call to call.
 void singleGapRows(const char* s1, const char* s2, int len1, int len2, float** mx, const float* g1, float e,
@@ -567,7 +625,15 @@ void singleGapRows(const char* s1, const char* s2, int len1, int len2, float** m
     const float gi = g1[i];
     float* __restrict Hp = H;
     float* __restrict Ev = E;
-    for (int j = 1; j < len2; ++j) {
+    float h = w * S[0];
+    Hn[0] = h;
+    d[0] = 0x11;
+    float Hg = bounded ? -gPrev - i * e : kAlignMinusInf;
+    // Four columns a step first: the part from the row above in vectors,
+    // the horizontal chain through the four lanes in order; the columns
+    // left over take the two passes below.
+    const int j0 = fourColumns(S, g2, gi, w, e, Hp, Ev, Hn, d, len2, &h, &Hg);
+    for (int j = j0; j < len2; ++j) {
       const float D = (gi + g2[j]) * 0.5f;
       Dv[j] = D;
       diag[j] = Hp[j - 1] + w * S[j];
@@ -576,11 +642,7 @@ void singleGapRows(const char* s1, const char* s2, int len1, int len2, float** m
       b4[j] = o ? 0x04 : 0;
       Ev[j] = o ? open : ext;
     }
-    float h = w * S[0];
-    Hn[0] = h;
-    d[0] = 0x11;
-    float Hg = bounded ? -gPrev - i * e : kAlignMinusInf;
-    for (int j = 1; j < len2; ++j) {
+    for (int j = j0; j < len2; ++j) {
       const float open = h - Dv[j], ext = Hg - e;
       const bool o = open > ext;
       Hg = o ? open : ext;
@@ -595,7 +657,7 @@ void singleGapRows(const char* s1, const char* s2, int len1, int len2, float** m
       d[j] = static_cast<unsigned char>(b4[j] | static_cast<int>(o) | static_cast<int>(hz) << 1 |
                                         static_cast<int>(vt) << 3);
     }
-    gPrev = len2 > 1 ? Dv[len2 - 1] : g2[0];
+    gPrev = len2 > 1 ? (gi + g2[len2 - 1]) * 0.5f : g2[0];
     std::memcpy(H, Hn, sizeof(float) * static_cast<size_t>(len2));
     if (H[len2 - 1] > best) best = H[len2 - 1], endRow = i, endCol = -1;
   }
