@@ -8,8 +8,52 @@
 #include <cstring>        // for memchr, memmem, memcmp, strlen
 #include <new>            // for bad_alloc
 #include <sys/mman.h>     // for madvise
+#include <type_traits>    // for is_trivially_copyable
 #include <unordered_map>  // for the ids of rest nodes
-#include <vector>         // for the boundaries of repetition loops
+
+// The small helpers of the inner loops are inlined in every build: the
+// sanitized build's optimiser leaves most of them as calls otherwise.
+#define VKB_REGEX_INLINE __attribute__((always_inline)) inline
+
+// A stack of plain records, for the cache's bookkeeping of the loops under
+// way: a push and a pop are a few instructions in line, growing goes out of
+// line. Pops only shrink it (truncate).
+template <class T>
+class RegexStack {
+  static_assert(std::is_trivially_copyable<T>::value, "plain records only");
+
+public:
+  RegexStack() = default;
+  ~RegexStack() { std::free(data_); }
+  RegexStack(const RegexStack&) = delete;
+  RegexStack& operator=(const RegexStack&) = delete;
+  VKB_REGEX_INLINE size_t size() const { return size_; }
+  VKB_REGEX_INLINE T* data() { return data_; }
+  VKB_REGEX_INLINE T& operator[](size_t i) { return data_[i]; }
+  VKB_REGEX_INLINE T& back() { return data_[size_ - 1]; }
+  VKB_REGEX_INLINE void truncate(size_t n) { size_ = n; }
+  // n more records, left for the caller to fill.
+  VKB_REGEX_INLINE T* grab(size_t n) {
+    if (size_ + n > capacity_) grow(size_ + n);
+    T* at = data_ + size_;
+    size_ += n;
+    return at;
+  }
+  VKB_REGEX_INLINE void push_back(const T& v) { *grab(1) = v; }
+
+private:
+  __attribute__((noinline)) void grow(size_t need) {
+    size_t capacity = capacity_ ? capacity_ * 2 : 64;
+    while (capacity < need) capacity *= 2;
+    void* block = std::realloc(data_, capacity * sizeof(T));
+    if (!block) throw std::bad_alloc();
+    data_ = static_cast<T*>(block);
+    capacity_ = capacity;
+  }
+  T* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
 
 // Results cached by position once a search has done much work: node
 // matches without continuation, and summaries of repetition loops from one
@@ -101,7 +145,7 @@ struct RegexMemo {
   static int widened(int bits, int setBits) { return bits + 2 < setBits ? bits + 2 : setBits; }
   // Before slot is overwritten with e: an eviction when it holds another
   // entry of this search ahead of its start.
-  void countFill(const Slot* slot, const Slot& e) {
+  VKB_REGEX_INLINE void countFill(const Slot* slot, const Slot& e) {
     const Set& set = setOf(slot);
     unsigned long long old = set.key[slot - set.slot];
     if (old >> 32 == e.key >> 32 && old >= spent &&
@@ -172,9 +216,9 @@ struct RegexMemo {
   // Keys below this one (this search, before its current start position)
   // are never looked up again: their slots are taken first.
   unsigned long long spent = 0;
-  std::vector<unsigned int> writes;  // snapshots of write counts, innermost last
-  std::vector<Boundary> boundaries;  // of the loops under way, innermost last
-  std::vector<RegexNode*> tracked;   // the records of the loops under way
+  RegexStack<unsigned int> writes;  // snapshots of write counts, innermost last
+  RegexStack<Boundary> boundaries;  // of the loops under way, innermost last
+  RegexStack<RegexNode*> tracked;   // the records of the loops under way
 
   // Ids of rest nodes by what they stand for: repetition, mandatory
   // repetitions left and continuation, so that their results are shared
@@ -194,24 +238,24 @@ struct RegexMemo {
   };
   std::unordered_map<RestWhat, unsigned long long, RestHash> restIds;
 
-  void keep(const Capture& c) { arena[arenaHead++ % arenaSize] = c; }
-  bool keptIntact(const Slot& s) const { return arenaHead - s.keptAt <= arenaSize; }
-  const Capture& kept(const Slot& s, unsigned int i) const {
+  VKB_REGEX_INLINE void keep(const Capture& c) { arena[arenaHead++ % arenaSize] = c; }
+  VKB_REGEX_INLINE bool keptIntact(const Slot& s) const { return arenaHead - s.keptAt <= arenaSize; }
+  VKB_REGEX_INLINE const Capture& kept(const Slot& s, unsigned int i) const {
     return arena[(s.keptAt + i) % arenaSize];
   }
 
   // The set of a slot and its way in it.
-  Set& setOf(const Slot* s) const {
+  VKB_REGEX_INLINE Set& setOf(const Slot* s) const {
     uintptr_t at = reinterpret_cast<uintptr_t>(s) - reinterpret_cast<uintptr_t>(table);
     return table[at / sizeof(Set)];
   }
-  Capture* readsOf(const Slot* s) const {
+  VKB_REGEX_INLINE Capture* readsOf(const Slot* s) const {
     const Set& set = setOf(s);
     size_t way = static_cast<size_t>(s - set.slot);
     return readBlock + ((static_cast<size_t>(&set - table) * kWays + way) * kReads);
   }
 
-  static unsigned long long mix(unsigned long long h) {
+  VKB_REGEX_INLINE static unsigned long long mix(unsigned long long h) {
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDull;
     h ^= h >> 33;
@@ -255,7 +299,7 @@ struct RegexMemo {
   }
 
   // Writes the entry, the captures it read and its tags into its slot.
-  void fill(Slot* slot, const Slot& e, const Capture* reads, int readCount) {
+  VKB_REGEX_INLINE void fill(Slot* slot, const Slot& e, const Capture* reads, int readCount) {
     countFill(slot, e);
     *slot = e;
     Capture* to = readsOf(slot);
@@ -268,7 +312,7 @@ struct RegexMemo {
 
   static constexpr int kByBytes = 32;  // longest capture compared by its bytes
 
-  static unsigned long long readHash(const Capture& c, const char* first) {
+  VKB_REGEX_INLINE static unsigned long long readHash(const Capture& c, const char* first) {
     unsigned long long h = 0xCBF29CE484222325ull ^ static_cast<unsigned int>(c.length);
     if (c.length > kByBytes) return (h ^ static_cast<unsigned int>(c.offset)) * 0x100000001B3ull;
     for (int i = 0; i < c.length; ++i)
@@ -276,7 +320,7 @@ struct RegexMemo {
     return h;
   }
 
-  static bool sameReads(const Capture* kept, const Capture* reads, int n, const char* first) {
+  VKB_REGEX_INLINE static bool sameReads(const Capture* kept, const Capture* reads, int n, const char* first) {
     for (int i = 0; i < n; ++i) {
       const Capture &a = kept[i], &b = reads[i];
       if (a.length != b.length) return false;
@@ -318,11 +362,11 @@ constexpr unsigned long long kSharedRestTag = kRestTag | (1ull << 62);
 constexpr unsigned int kBeforeMarks = RxMarkWordStart | RxMarkInWordBefore | RxMarkLineStart;
 constexpr unsigned int kAfterMarks = RxMarkWordEnd | RxMarkInWordAfter | RxMarkLineEnd;
 
-bool isWordByte(char c) {
+VKB_REGEX_INLINE bool isWordByte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+VKB_REGEX_INLINE char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 
 bool equalNoCase(const char* a, const char* b, int n) {
   for (int i = 0; i < n; ++i)
@@ -330,24 +374,24 @@ bool equalNoCase(const char* a, const char* b, int n) {
   return true;
 }
 
-int remaining(const KivRegexMatchingState& st, const char* p) { return int(st.end - p); }
+VKB_REGEX_INLINE int remaining(const KivRegexMatchingState& st, const char* p) { return int(st.end - p); }
 
 // Every change of a node's record goes through here: the cache tells from
 // the count whether a match changed a record.
-void setRecord(RegexNode* n, const char* start, int length) {
+VKB_REGEX_INLINE void setRecord(RegexNode* n, const char* start, int length) {
   n->lastStart = start;
   n->lastLength = length;
   ++n->writes;
 }
 
 // Anchors of an alternative's branch matched at p with length a.
-bool anchorsHold(const KivRegexMatchingState& st, const RegexNode* b, const char* p, int a) {
+VKB_REGEX_INLINE bool anchorsHold(const KivRegexMatchingState& st, const RegexNode* b, const char* p, int a) {
   if (b->anchoredStart && p != st.first) return false;
   if (b->anchoredEnd && p + a != st.end && p[a] != 0) return false;
   return true;
 }
 
-bool beforeMarksHold(const KivRegexMatchingState& st, unsigned int marks, const char* p) {
+VKB_REGEX_INLINE bool beforeMarksHold(const KivRegexMatchingState& st, unsigned int marks, const char* p) {
   bool atStart = p == st.first;
   if ((marks & RxMarkWordStart) && !(atStart || !isWordByte(p[-1]))) return false;
   if ((marks & RxMarkInWordBefore) && (atStart || !isWordByte(p[-1]))) return false;
@@ -355,7 +399,7 @@ bool beforeMarksHold(const KivRegexMatchingState& st, unsigned int marks, const 
   return true;
 }
 
-bool afterMarksHold(const KivRegexMatchingState& st, unsigned int marks, const char* p) {
+VKB_REGEX_INLINE bool afterMarksHold(const KivRegexMatchingState& st, unsigned int marks, const char* p) {
   bool atEnd = p == st.end;
   if ((marks & RxMarkWordEnd) && !(atEnd || !isWordByte(*p))) return false;
   if ((marks & RxMarkInWordAfter) && (atEnd || !isWordByte(*p))) return false;
@@ -364,7 +408,7 @@ bool afterMarksHold(const KivRegexMatchingState& st, unsigned int marks, const c
 }
 
 // The bytes at p against n literal bytes, within the range.
-bool literalAt(const KivRegexMatchingState& st, const char* p, const char* lit, int n,
+VKB_REGEX_INLINE bool literalAt(const KivRegexMatchingState& st, const char* p, const char* lit, int n,
                bool noCase) {
   if (n > remaining(st, p)) return false;
   if (noCase) return equalNoCase(p, lit, n);
@@ -374,7 +418,7 @@ bool literalAt(const KivRegexMatchingState& st, const char* p, const char* lit, 
 
 // A leaf that matches exactly one byte and ignores continuations; the
 // repetition step tests it inline instead of through match_node.
-bool isByteLeaf(const RegexNode* e) {
+VKB_REGEX_INLINE bool isByteLeaf(const RegexNode* e) {
   if (e->lookAhead || e->lookBehind || (e->marks & (kBeforeMarks | kAfterMarks))) return false;
   switch (e->kind) {
     case RxSet:
@@ -389,7 +433,7 @@ bool isByteLeaf(const RegexNode* e) {
   }
 }
 
-bool byteLeafMatches(const RegexNode* e, char c) {
+VKB_REGEX_INLINE bool byteLeafMatches(const RegexNode* e, char c) {
   switch (e->kind) {
     case RxSet: return e->set.has(static_cast<unsigned char>(c));
     case RxAnyButNewline: return c != '\r' && c != '\n';
@@ -419,7 +463,7 @@ const char* leafRunStop(const RegexNode* e, const char* r, const char* end) {
 // The end of the run of bytes that the one-byte leaf e matches from q. The
 // last run found is kept in the leaf, so the starts inside one run share
 // a single scan.
-const char* leafRunEnd(const KivRegexMatchingState& st, RegexNode* e, const char* q) {
+VKB_REGEX_INLINE const char* leafRunEnd(const KivRegexMatchingState& st, RegexNode* e, const char* q) {
   if (e->runSearch == st.serial && q >= e->runFrom && q <= e->runTo) return e->runTo;
   const char* r = leafRunStop(e, q, st.end);
   e->runFrom = q;
@@ -429,7 +473,7 @@ const char* leafRunEnd(const KivRegexMatchingState& st, RegexNode* e, const char
 }
 
 // A literal that looks at nothing around it.
-bool isPlainLiteral(const RegexNode* c) {
+VKB_REGEX_INLINE bool isPlainLiteral(const RegexNode* c) {
   return c && c->kind == RxString && c->count > 0 && !c->lookAhead && !c->lookBehind &&
          !(c->marks & (kBeforeMarks | kAfterMarks));
 }
@@ -482,7 +526,7 @@ inline int lazyRunToLiteral(KivRegexMatchingState& st, RegexNode* e, const char*
 
 // A continuation that is a literal followed by more, and looks at nothing
 // around it: it fails wherever the literal does not stand.
-bool startsWithLiteral(const RegexNode* c) {
+VKB_REGEX_INLINE bool startsWithLiteral(const RegexNode* c) {
   return c && c->kind == RxSequence && !c->lookAhead && !c->lookBehind &&
          !(c->marks & (kBeforeMarks | kAfterMarks | RxMarkBackRef)) && isPlainLiteral(c->left);
 }
@@ -523,26 +567,26 @@ void scanPosition(KivRegexMatchingState& st, const char* q, bool codeMode) {
 
 using Capture = RegexMemo::Capture;
 
-unsigned long long cacheKey(const KivRegexMatchingState& st, const char* p) {
+VKB_REGEX_INLINE unsigned long long cacheKey(const KivRegexMatchingState& st, const char* p) {
   return (static_cast<unsigned long long>(st.generation) << 32) |
          static_cast<unsigned long long>(static_cast<unsigned int>(p - st.first));
 }
 
 // A group's capture as the key sees it: every capture that a back-reference
 // cannot use is the same "none" (length -1).
-Capture captureOf(const KivRegexMatchingState& st, const RegexNode* g) {
+VKB_REGEX_INLINE Capture captureOf(const KivRegexMatchingState& st, const RegexNode* g) {
   if (!g->lastStart || g->lastLength < 0) return {-1, -1};
   return {int(g->lastStart - st.first), g->lastLength};
 }
 
-void readCaptures(const KivRegexMatchingState& st, const GVector<RegexNode*>& groups,
+VKB_REGEX_INLINE void readCaptures(const KivRegexMatchingState& st, const GVector<RegexNode*>& groups,
                   const unsigned char* reads, int count, Capture* out) {
   for (int i = 0; i < count; ++i) out[i] = captureOf(st, groups[reads[i] - 1]);
 }
 
 // Marks in the slot the records of the list changed since the write counts
 // in before, and keeps them in the arena.
-void keepRecords(const KivRegexMatchingState& st, RegexMemo& memo, RegexNode* const* list,
+VKB_REGEX_INLINE void keepRecords(const KivRegexMatchingState& st, RegexMemo& memo, RegexNode* const* list,
                  int count, const unsigned int* before, RegexMemo::Slot& e) {
   e.touched = 0;
   e.kept = 0;
@@ -556,7 +600,7 @@ void keepRecords(const KivRegexMatchingState& st, RegexMemo& memo, RegexNode* co
   }
 }
 
-void restoreRecords(const KivRegexMatchingState& st, const RegexMemo& memo,
+VKB_REGEX_INLINE void restoreRecords(const KivRegexMatchingState& st, const RegexMemo& memo,
                     RegexNode* const* list, int count, const RegexMemo::Slot& e) {
   unsigned int k = 0;
   for (int i = 0; i < count; ++i) {
@@ -568,14 +612,15 @@ void restoreRecords(const KivRegexMatchingState& st, const RegexMemo& memo,
 
 // Pushes the write counts of the list onto the memo's snapshots; returns
 // where they start.
-size_t snapshotWrites(RegexMemo& memo, RegexNode* const* list, int count) {
+VKB_REGEX_INLINE size_t snapshotWrites(RegexMemo& memo, RegexNode* const* list, int count) {
   size_t at = memo.writes.size();
-  for (int i = 0; i < count; ++i) memo.writes.push_back(list[i]->writes);
+  unsigned int* to = memo.writes.grab(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) to[i] = list[i]->writes;
   return at;
 }
 
 // A continuation's identity in the cache: rest nodes have ids of their own.
-unsigned long long contKeyOf(const RegexNode* cont) {
+VKB_REGEX_INLINE unsigned long long contKeyOf(const RegexNode* cont) {
   return !cont ? 0 : cont->kind == RxRest ? cont->key : cont->key + 1;
 }
 
@@ -588,7 +633,7 @@ struct RepContext {
   int readCount = 0;
   unsigned long long contKey = 0;  // 0: no continuation
 
-  bool track(RegexNode* n) {
+  VKB_REGEX_INLINE bool track(RegexNode* n) {
     for (int i = 0; i < trackedCount; ++i)
       if (tracked[i] == n) return true;
     if (trackedCount == RegexNode::kTracked) return false;
@@ -763,7 +808,7 @@ VKB_REGEX_NOINLINE int KivRegex::cachedMatch(KivRegexMatchingState& st, RegexNod
   e.value[0] = result;
   e.value[1] = recorded;
   keepRecords(st, *memo_, n->tracked, n->trackedCount, memo_->writes.data() + before, e);
-  memo_->writes.resize(before);
+  memo_->writes.truncate(before);
   memo_->fill(slot, e, reads, n->readCount);
   return result;
 }
@@ -927,7 +972,7 @@ struct Fold {
   const char* first = nullptr;
 
   // A boundary after the others.
-  void add(const char* end, const char* b, int c) {
+  VKB_REGEX_INLINE void add(const char* end, const char* b, int c) {
     if (c < 0 || endAt) return;
     if (!first) first = b;
     if (b + c == end)
@@ -936,7 +981,7 @@ struct Fold {
       best = b, bestC = c;
   }
   // A boundary before the others.
-  void prepend(const char* end, const char* b, int c) {
+  VKB_REGEX_INLINE void prepend(const char* end, const char* b, int c) {
     if (c < 0) return;
     first = b;
     if (b + c == end)
@@ -948,7 +993,12 @@ struct Fold {
 
 // Values of a loop summary's slot; a loop that takes the first match keeps
 // it in kEndAt.
-enum { kStop, kEndAt, kBest, kBestC, kFinalC };
+enum { kStop, kEndAt, kBest, kBestC, kFinalC, kLoopValues };
+
+// The values of a loop summary found.
+struct LoopHit {
+  int value[kLoopValues];
+};
 
 // The boundaries of one unbounded repetition loop, and the summaries stored
 // from them when it ends: from a boundary on, where the loop stops, the
@@ -969,48 +1019,40 @@ public:
   }
   ~LoopLog() {
     if (!on_) return;
-    memo_->boundaries.resize(base_);
-    memo_->writes.resize(writesBase_);
-    memo_->tracked.resize(trackedAt_);
+    memo_->boundaries.truncate(base_);
+    memo_->writes.truncate(writesBase_);
+    memo_->tracked.truncate(trackedAt_);
   }
   LoopLog(const LoopLog&) = delete;
   LoopLog& operator=(const LoopLog&) = delete;
 
-  // The summary from boundary b, its records restored; false when none.
-  bool lookup(const char* b, RegexMemo::Slot& hit) {
+  // The summary from boundary b (its values in hit), its records restored;
+  // false when none. Most boundaries have no summary to look up: they are
+  // told apart in line, without a call.
+  VKB_REGEX_INLINE bool lookup(const char* b, LoopHit& hit) {
     if (!on_ || capped_ || (!sampled(b) && memo_->boundaries.size() > base_)) return false;
-    Capture reads[RegexNode::kReads];
-    readCaptures(st_, groups_, reads_, readCount_, reads);
-    RegexMemo::Slot* victim = nullptr;
-    unsigned int print = 0;
-    ++st_.memoLookups;
-    const RegexMemo::Slot* s = memo_->find(cacheKey(st_, b), id_, contKey_, reads, readCount_,
-                                           st_.first, victim, print);
-    if (!s || !memo_->keptIntact(*s)) return false;
-    ++st_.memoHits;
-    hit = *s;
-    restoreRecords(st_, *memo_, list(), trackedCount_, hit);
-    return true;
+    return findSummary(b, hit);
   }
   // A boundary, before the continuation is tested there; terminal for the
-  // test after an empty repetition, which ends the loop.
-  void mark(const char* b, bool terminal) {
+  // test after an empty repetition, which ends the loop. Its record is
+  // written in place on the memo's stack.
+  VKB_REGEX_INLINE void mark(const char* b, bool terminal) {
     if (!on_) return;
     if (capped_ || memo_->boundaries.size() - base_ >= static_cast<size_t>(kMaxBoundaries)) {
       capped_ = true;
       pending_ = b;
       return;
     }
-    RegexMemo::Boundary B;
+    size_t writesAt = snapshotWrites(*memo_, list(), trackedCount_);
+    RegexMemo::Boundary& B = *memo_->boundaries.grab(1);
     B.offset = int(b - st_.first);
     B.c = -1;
     B.terminal = terminal;
-    B.writesAt = snapshotWrites(*memo_, list(), trackedCount_);
+    B.writesAt = writesAt;
     readCaptures(st_, groups_, reads_, readCount_, B.reads);
-    memo_->boundaries.push_back(B);
   }
   // The continuation's length at the last boundary.
-  void setC(int c) {
+  VKB_REGEX_INLINE void setC(int c) {
     if (!on_) return;
     if (capped_)
       overflow_.add(st_.end, pending_, c);
@@ -1020,7 +1062,7 @@ public:
   // Stores the summaries; tail is the fold of a summary that ended the loop.
   void finish(const char* stop, int finalC, const Fold* tail) {
     if (!on_) return;
-    std::vector<RegexMemo::Boundary>& bs = memo_->boundaries;
+    RegexStack<RegexMemo::Boundary>& bs = memo_->boundaries;
     Fold f = tail ? *tail : capped_ ? overflow_ : Fold();
     auto offset = [this](const char* q) { return q ? int(q - st_.first) : -1; };
     for (size_t k = bs.size(); k-- > base_;) {
@@ -1045,12 +1087,27 @@ public:
   }
 
 private:
+  VKB_REGEX_NOINLINE bool findSummary(const char* b, LoopHit& hit) {
+    Capture reads[RegexNode::kReads];
+    readCaptures(st_, groups_, reads_, readCount_, reads);
+    RegexMemo::Slot* victim = nullptr;
+    unsigned int print = 0;
+    ++st_.memoLookups;
+    const RegexMemo::Slot* s = memo_->find(cacheKey(st_, b), id_, contKey_, reads, readCount_,
+                                           st_.first, victim, print);
+    if (!s || !memo_->keptIntact(*s)) return false;
+    ++st_.memoHits;
+    for (int i = 0; i < kLoopValues; ++i) hit.value[i] = s->value[i];
+    restoreRecords(st_, *memo_, list(), trackedCount_, *s);
+    return true;
+  }
+
   // Summaries are kept at a loop's first boundary, where the same loop is
   // often started again, and at one position in 8 beyond, picked by a hash
   // of the position so that loops from any start agree on them: a loop that
   // joins another's boundaries meets a summary a few repetitions later, and
   // a run of one-byte repetitions costs a lookup and a summary per 8 bytes.
-  bool sampled(const char* b) const {
+  VKB_REGEX_INLINE bool sampled(const char* b) const {
     unsigned int x = static_cast<unsigned int>(b - st_.first) * 0x9E3779B1u;
     return (x >> 29) == 0;  // one in 8
   }
@@ -1060,14 +1117,15 @@ private:
     RepContext ctx;
     if (!makeContext(rep, cont, ctx)) return false;
     trackedAt_ = memo_->tracked.size();
-    memo_->tracked.insert(memo_->tracked.end(), ctx.tracked, ctx.tracked + ctx.trackedCount);
+    RegexNode** to = memo_->tracked.grab(static_cast<size_t>(ctx.trackedCount));
+    for (int i = 0; i < ctx.trackedCount; ++i) to[i] = ctx.tracked[i];
     trackedCount_ = ctx.trackedCount;
     readCount_ = ctx.readCount;
     for (int i = 0; i < readCount_; ++i) reads_[i] = ctx.reads[i];
     contKey_ = ctx.contKey;
     return true;
   }
-  RegexNode* const* list() const { return memo_->tracked.data() + trackedAt_; }
+  VKB_REGEX_INLINE RegexNode* const* list() const { return memo_->tracked.data() + trackedAt_; }
 
   KivRegexMatchingState& st_;
   RegexMemo* memo_;
@@ -1232,7 +1290,7 @@ VKB_REGEX_NOINLINE int KivRegex::optionalPart(KivRegexMatchingState& st, RegexNo
   if (lazy && leaf && count < 0 && startsWithLiteral(cont))
     return lazyRunToSequence(st, e, p, len, cont, error);
   LoopLog log(st, memo_, groups_, rep, cont, count < 0 && st.memoOn, firstMatch);
-  RegexMemo::Slot hit;
+  LoopHit hit;
   if (!cont) {
     // Nothing follows: as many as match, lazy or not.
     for (int i = 0; count < 0 || i < count; ++i) {
@@ -1725,3 +1783,4 @@ bool inQuotesState(bool inside, const char* from, const char* to) {
 }
 
 #undef VKB_REGEX_NOINLINE
+#undef VKB_REGEX_INLINE
