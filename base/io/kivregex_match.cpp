@@ -87,6 +87,7 @@ struct RegexMemo {
     int offset;
     int c;          // the continuation's length there, -1 when it failed
     bool terminal;  // the test after an empty repetition: no summary of its own
+    bool summary;   // a summary is stored from it (snapshot and reads taken)
     size_t writesAt;  // its snapshot of write counts in writes
     Capture reads[kReads];
   };
@@ -238,10 +239,13 @@ struct RegexMemo {
   };
   std::unordered_map<RestWhat, unsigned long long, RestHash> restIds;
 
-  VKB_REGEX_INLINE void keep(const Capture& c) { arena[arenaHead++ % arenaSize] = c; }
+  // The arena's size is a power of two: a place in the ring is a mask of
+  // the count, not a division.
+  static_assert(((4 * kWays) & (4 * kWays - 1)) == 0, "the arena's size is a power of two");
+  VKB_REGEX_INLINE void keep(const Capture& c) { arena[arenaHead++ & (arenaSize - 1)] = c; }
   VKB_REGEX_INLINE bool keptIntact(const Slot& s) const { return arenaHead - s.keptAt <= arenaSize; }
   VKB_REGEX_INLINE const Capture& kept(const Slot& s, unsigned int i) const {
-    return arena[(s.keptAt + i) % arenaSize];
+    return arena[(s.keptAt + i) & (arenaSize - 1)];
   }
 
   // The set of a slot and its way in it.
@@ -1035,7 +1039,8 @@ public:
   }
   // A boundary, before the continuation is tested there; terminal for the
   // test after an empty repetition, which ends the loop. Its record is
-  // written in place on the memo's stack.
+  // written in place on the memo's stack; the snapshot of write counts and
+  // the captures read are taken only where finish stores a summary.
   VKB_REGEX_INLINE void mark(const char* b, bool terminal) {
     if (!on_) return;
     if (capped_ || memo_->boundaries.size() - base_ >= static_cast<size_t>(kMaxBoundaries)) {
@@ -1043,13 +1048,15 @@ public:
       pending_ = b;
       return;
     }
-    size_t writesAt = snapshotWrites(*memo_, list(), trackedCount_);
+    bool summary = !terminal && (memo_->boundaries.size() == base_ || sampled(b));
+    size_t writesAt = summary ? snapshotWrites(*memo_, list(), trackedCount_) : 0;
     RegexMemo::Boundary& B = *memo_->boundaries.grab(1);
     B.offset = int(b - st_.first);
     B.c = -1;
     B.terminal = terminal;
+    B.summary = summary;
     B.writesAt = writesAt;
-    readCaptures(st_, groups_, reads_, readCount_, B.reads);
+    if (summary) readCaptures(st_, groups_, reads_, readCount_, B.reads);
   }
   // The continuation's length at the last boundary.
   VKB_REGEX_INLINE void setC(int c) {
@@ -1068,7 +1075,7 @@ public:
     for (size_t k = bs.size(); k-- > base_;) {
       const RegexMemo::Boundary& B = bs[k];
       f.prepend(st_.end, st_.first + B.offset, B.c);
-      if (B.terminal || (k > base_ && !sampled(st_.first + B.offset))) continue;
+      if (!B.summary) continue;
       RegexMemo::Slot e;
       e.key = cacheKey(st_, st_.first + B.offset);
       e.id = id_;
