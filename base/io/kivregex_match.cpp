@@ -287,16 +287,19 @@ struct RegexMemo {
     print = static_cast<unsigned int>(h);
     unsigned long long generation = key >> 32;
     victim = set.slot + ((h >> 20) & (kWays - 1));
-    bool free = false;
+    // The tags first, each way's key and print compared as one word; the
+    // victim is chosen only on a miss (a hit leaves it unused).
     for (int w = 0; w < kWays; ++w) {
-      if (set.key[w] == key && set.print[w] == print) {
-        Slot& s = set.slot[w];
-        if (s.id == id && s.cont == cont && sameReads(readsOf(&s), reads, readCount, first))
-          return &s;
-      }
-      if (!free && (set.key[w] >> 32 != generation || set.key[w] < spent)) {
+      if (((set.key[w] ^ key) | (set.print[w] ^ print)) != 0) continue;
+      Slot& s = set.slot[w];
+      if (((s.id ^ id) | (s.cont ^ cont)) == 0 && sameReads(readsOf(&s), reads, readCount, first))
+        return &s;
+    }
+    for (int w = 0; w < kWays; ++w) {
+      unsigned long long k = set.key[w];
+      if (k >> 32 != generation || k < spent) {
         victim = set.slot + w;  // empty, from an older search or behind its start
-        free = true;
+        break;
       }
     }
     return nullptr;
