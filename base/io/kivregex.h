@@ -143,6 +143,7 @@ struct RegexNode {
   bool consults;                 // its match depends on its continuation
   bool memoizable;               // results may be cached by position and captures read
   bool inLookBehind;             // its look-behind is being matched
+  bool aroundChecks;             // a look-around, or a mark before or after the branch
   bool leftByFirstByte;          // RxAlternative: its left operand fails at a byte
                                  // outside set without leaving any record read elsewhere
   // The last run of bytes a one-byte operand was found to match: every byte
@@ -256,8 +257,9 @@ private:
   int match_node(KivRegexMatchingState& st, RegexNode* n, const char* p, int& error,
                  RegexNode* cont) const;
   int cachedMatch(KivRegexMatchingState& st, RegexNode* n, const char* p, int& error) const;
+  void startCaching(KivRegexMatchingState& st) const;
   int matchBody(KivRegexMatchingState& st, RegexNode* n, const char* p, int& error,
-                RegexNode* cont, int& recorded) const;
+                RegexNode* cont, int* recorded) const;
   int match_up_to(KivRegexMatchingState& st, RegexNode* rep, const char* p, int count,
                   int& error, RegexNode* cont, int minimum) const;
   int mandatoryPart(KivRegexMatchingState& st, RegexNode* rep, const char* p, int count,

@@ -754,25 +754,28 @@ RegexMemo* KivRegex::newMemo(int setBits) {
 
 // ---- One node -----------------------------------------------------------
 
+// Once a search has done enough work without the cache: the cache is
+// turned on (made or enlarged first when needed). Out of line, so that the
+// frame of match_node, which every step enters, stays small.
+VKB_REGEX_NOINLINE void KivRegex::startCaching(KivRegexMatchingState& st) const {
+  if (!st.memoFrom) st.memoFrom = kMemoBaseSteps + kMemoStepsPerByte * (st.end - st.first);
+  if (st.steps > st.memoFrom) {
+    int bits = RegexMemo::setBitsFor(st.end - st.first);
+    if (memo_ && memo_->setBits < bits) {  // too small for this text: a larger one
+      freeMemo(memo_);
+      memo_ = nullptr;
+    }
+    if (!memo_) memo_ = newMemo(bits);
+    st.memoOn = memo_ != nullptr;
+    if (memo_) memo_->place(st.end - st.first, st.generation);
+  }
+}
+
 int KivRegex::match_node(KivRegexMatchingState& st, RegexNode* n, const char* p, int& error,
                          RegexNode* cont) const {
-  if (++st.steps > kMemoBaseSteps && !st.memoOn) {
-    if (!st.memoFrom) st.memoFrom = kMemoBaseSteps + kMemoStepsPerByte * (st.end - st.first);
-    if (st.steps > st.memoFrom) {
-      int bits = RegexMemo::setBitsFor(st.end - st.first);
-      if (memo_ && memo_->setBits < bits) {  // too small for this text: a larger one
-        freeMemo(memo_);
-        memo_ = nullptr;
-      }
-      if (!memo_) memo_ = newMemo(bits);
-      st.memoOn = memo_ != nullptr;
-      if (memo_) memo_->place(st.end - st.first, st.generation);
-    }
-  }
-  if (!st.memoOn || cont || !n->memoizable) {
-    int recorded = -1;
-    return matchBody(st, n, p, error, cont, recorded);
-  }
+  if (++st.steps > kMemoBaseSteps && !st.memoOn && (!st.memoFrom || st.steps > st.memoFrom))
+    startCaching(st);
+  if (!st.memoOn || cont || !n->memoizable) return matchBody(st, n, p, error, cont, nullptr);
   return cachedMatch(st, n, p, error);
 }
 
@@ -805,7 +808,7 @@ VKB_REGEX_NOINLINE int KivRegex::cachedMatch(KivRegexMatchingState& st, RegexNod
   if (hit) slot = hit;  // its records are gone from the arena
   size_t before = snapshotWrites(*memo_, n->tracked, n->trackedCount);
   int recorded = -1;
-  int result = matchBody(st, n, p, error, nullptr, recorded);
+  int result = matchBody(st, n, p, error, nullptr, &recorded);
   // The victim slot may have been filled by a nested match meanwhile: ours wins.
   RegexMemo::Slot e;
   e.key = key;
@@ -821,11 +824,13 @@ VKB_REGEX_NOINLINE int KivRegex::cachedMatch(KivRegexMatchingState& st, RegexNod
 }
 
 // Steps 1 to 6 of matching node n at p: look-behind, before-marks, the kind,
-// look-ahead, after-marks. recorded receives the length the node recorded.
+// look-ahead, after-marks. recorded (when not null) receives the length the
+// node recorded.
 int KivRegex::matchBody(KivRegexMatchingState& st, RegexNode* n, const char* p, int& error,
-                        RegexNode* cont, int& recorded) const {
+                        RegexNode* cont, int* recorded) const {
   int behind = 0;
-  if (n->lookBehind && !n->inLookBehind) {
+  bool around = n->aroundChecks;  // else none of the look-arounds and marks below
+  if (around && n->lookBehind && !n->inLookBehind) {
     // Matched forwards from p; its continuation is this node's own body.
     RegexNode* lb = n->lookBehind;
     n->inLookBehind = true;
@@ -842,10 +847,11 @@ int KivRegex::matchBody(KivRegexMatchingState& st, RegexNode* n, const char* p, 
     setRecord(lb, p, behind);
     p += behind;
   }
-  if ((n->marks & kBeforeMarks) && !beforeMarksHold(st, n->marks, p)) return -1;
+  if (around && (n->marks & kBeforeMarks) && !beforeMarksHold(st, n->marks, p)) return -1;
 
   const char* end = st.end;
-  RegexNode* next = n->lookAhead ? n->lookAhead : cont;  // continuation of the operands
+  // The continuation of the operands.
+  RegexNode* next = around && n->lookAhead ? n->lookAhead : cont;
   int len = 0;
   bool record = true;
   switch (n->kind) {
@@ -952,8 +958,9 @@ int KivRegex::matchBody(KivRegexMatchingState& st, RegexNode* n, const char* p, 
   }
   if (record) {
     setRecord(n, p, len);
-    recorded = len;
+    if (recorded) *recorded = len;
   }
+  if (!around) return len;
   if (n->lookAhead) {
     int la = match_node(st, n->lookAhead, p + len, error, cont);
     bool negative = n->lookAhead->marks & RxMarkNegative;
