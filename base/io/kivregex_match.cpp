@@ -1025,14 +1025,14 @@ public:
   LoopLog(KivRegexMatchingState& st, RegexMemo* memo, const GVector<RegexNode*>& groups,
           RegexNode* rep, RegexNode* cont, bool wanted, bool firstMatch)
       : st_(st), memo_(memo), groups_(groups), firstMatch_(firstMatch) {
-    on_ = wanted && memo && takeContext(rep, cont);
-    if (!on_) return;
+    mode_ = wanted && memo && takeContext(rep, cont) ? kLogging : kOff;
+    if (!mode_) return;
     id_ = kSummaryTag | rep->key;
     base_ = memo->boundaries.size();
     writesBase_ = memo->writes.size();
   }
   ~LoopLog() {
-    if (!on_) return;
+    if (!mode_) return;
     memo_->boundaries.truncate(base_);
     memo_->writes.truncate(writesBase_);
     memo_->tracked.truncate(trackedAt_);
@@ -1044,7 +1044,7 @@ public:
   // false when none. Most boundaries have no summary to look up: they are
   // told apart in line, without a call.
   VKB_REGEX_INLINE bool lookup(const char* b, LoopHit& hit) {
-    if (!on_ || capped_ || (!sampled(b) && memo_->boundaries.size() > base_)) return false;
+    if (mode_ != kLogging || (!sampled(b) && memo_->boundaries.size() > base_)) return false;
     return findSummary(b, hit);
   }
   // A boundary, before the continuation is tested there; terminal for the
@@ -1052,9 +1052,10 @@ public:
   // written in place on the memo's stack; the snapshot of write counts and
   // the captures read are taken only where finish stores a summary.
   VKB_REGEX_INLINE void mark(const char* b, bool terminal) {
-    if (!on_) return;
-    if (capped_ || memo_->boundaries.size() - base_ >= static_cast<size_t>(kMaxBoundaries)) {
-      capped_ = true;
+    if (!mode_) return;
+    if (mode_ == kCapped ||
+        memo_->boundaries.size() - base_ >= static_cast<size_t>(kMaxBoundaries)) {
+      mode_ = kCapped;
       pending_ = b;
       return;
     }
@@ -1070,17 +1071,17 @@ public:
   }
   // The continuation's length at the last boundary.
   VKB_REGEX_INLINE void setC(int c) {
-    if (!on_) return;
-    if (capped_)
+    if (!mode_) return;
+    if (mode_ == kCapped)
       overflow_.add(st_.end, pending_, c);
     else
       memo_->boundaries.back().c = c;
   }
   // Stores the summaries; tail is the fold of a summary that ended the loop.
   void finish(const char* stop, int finalC, const Fold* tail) {
-    if (!on_) return;
+    if (!mode_) return;
     RegexStack<RegexMemo::Boundary>& bs = memo_->boundaries;
-    Fold f = tail ? *tail : capped_ ? overflow_ : Fold();
+    Fold f = tail ? *tail : mode_ == kCapped ? overflow_ : Fold();
     auto offset = [this](const char* q) { return q ? int(q - st_.first) : -1; };
     for (size_t k = bs.size(); k-- > base_;) {
       const RegexMemo::Boundary& B = bs[k];
@@ -1148,8 +1149,10 @@ private:
   RegexMemo* memo_;
   const GVector<RegexNode*>& groups_;
   bool firstMatch_;
-  bool on_ = false;
-  bool capped_ = false;  // too many boundaries: the rest only folded
+  // Off (no summaries), logging, or capped: too many boundaries, the rest
+  // only folded. One byte tested for all three.
+  enum : unsigned char { kOff, kLogging, kCapped };
+  unsigned char mode_ = kOff;
   size_t trackedAt_ = 0;
   int trackedCount_ = 0;
   unsigned char reads_[RegexNode::kReads];
