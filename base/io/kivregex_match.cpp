@@ -650,6 +650,15 @@ struct RepContext {
   bool take(const RegexNode* n) {
     if (n->trackedCount > RegexNode::kTracked || n->readCount > RegexNode::kReads || n->badRef)
       return false;
+    if (trackedCount == 0 && readCount == 0) {
+      // The first node taken: its lists hold no record twice (the groups of
+      // disjoint subtrees, or a context's), so they are copied as they are.
+      for (int i = 0; i < n->trackedCount; ++i) tracked[i] = n->tracked[i];
+      trackedCount = n->trackedCount;
+      for (int i = 0; i < n->readCount; ++i) reads[i] = n->reads[i];
+      readCount = n->readCount;
+      return true;
+    }
     for (int i = 0; i < n->trackedCount; ++i)
       if (!track(n->tracked[i])) return false;
     for (int i = 0; i < n->readCount; ++i) {
@@ -1083,11 +1092,11 @@ public:
     RegexStack<RegexMemo::Boundary>& bs = memo_->boundaries;
     Fold f = tail ? *tail : mode_ == kCapped ? overflow_ : Fold();
     auto offset = [this](const char* q) { return q ? int(q - st_.first) : -1; };
+    RegexMemo::Slot e;  // every field set for each summary (one frame slot for all)
     for (size_t k = bs.size(); k-- > base_;) {
       const RegexMemo::Boundary& B = bs[k];
       f.prepend(st_.end, st_.first + B.offset, B.c);
       if (!B.summary) continue;
-      RegexMemo::Slot e;
       e.key = cacheKey(st_, st_.first + B.offset);
       e.id = id_;
       e.cont = contKey_;
