@@ -260,8 +260,8 @@ private:
   void startCaching(KivRegexMatchingState& st) const;
   int matchBody(KivRegexMatchingState& st, RegexNode* n, const char* p, int& error,
                 RegexNode* cont, int* recorded) const;
-  int match_up_to(KivRegexMatchingState& st, RegexNode* rep, const char* p, int count,
-                  int& error, RegexNode* cont, int minimum) const;
+  inline int match_up_to(KivRegexMatchingState& st, RegexNode* rep, const char* p, int count,
+                         int& error, RegexNode* cont, int minimum) const;
   int mandatoryPart(KivRegexMatchingState& st, RegexNode* rep, const char* p, int count,
                     int& error, RegexNode* cont, int minimum) const;
   int optionalPart(KivRegexMatchingState& st, RegexNode* rep, const char* p, int len,
@@ -269,8 +269,8 @@ private:
   int lazyRunToSequence(KivRegexMatchingState& st, RegexNode* e, const char* p, int len,
                         RegexNode* cont, int& error) const;
   int matchRest(KivRegexMatchingState& st, RegexNode* rest, const char* p, int& error) const;
-  int testContinuation(KivRegexMatchingState& st, RegexNode* c, const char* p,
-                       int& error) const;
+  inline int testContinuation(KivRegexMatchingState& st, RegexNode* c, const char* p,
+                              int& error) const;
   const char* search(KivRegexMatchingState& st, const char* from, int& length,
                      int& error) const;
   const char* nextCandidate(const char* q, const char* end) const;

@@ -451,7 +451,7 @@ VKB_REGEX_INLINE bool byteLeafMatches(const RegexNode* e, char c) {
 }
 
 // The first byte from r on that the one-byte leaf e does not match, or end.
-const char* leafRunStop(const RegexNode* e, const char* r, const char* end) {
+VKB_REGEX_INLINE const char* leafRunStop(const RegexNode* e, const char* r, const char* end) {
   switch (e->kind) {
     case RxSet:
       while (r < end && e->set.has(static_cast<unsigned char>(*r))) ++r;
@@ -1176,16 +1176,19 @@ private:
 
 }  // namespace
 
-int KivRegex::testContinuation(KivRegexMatchingState& st, RegexNode* c, const char* p,
-                               int& error) const {
+// In line: called at every boundary of a repetition loop.
+VKB_REGEX_INLINE int KivRegex::testContinuation(KivRegexMatchingState& st, RegexNode* c,
+                                                const char* p, int& error) const {
   if (c->marks & RxMarkCanBeEmpty) return 0;
   return match_node(st, c, p, error, nullptr);
 }
 
 // The repetition step: minimum repetitions of the operand, then up to count
 // more (-1 unbounded), the count chosen by where the continuation matches.
-int KivRegex::match_up_to(KivRegexMatchingState& st, RegexNode* rep, const char* p, int count,
-                          int& error, RegexNode* cont, int minimum) const {
+// In line: its parts are out of line.
+VKB_REGEX_INLINE int KivRegex::match_up_to(KivRegexMatchingState& st, RegexNode* rep,
+                                           const char* p, int count, int& error,
+                                           RegexNode* cont, int minimum) const {
   if (p == st.end) return minimum == 0 && count != 0 ? 0 : -1;
   int len = 0;
   if (minimum > 0) {
