@@ -1162,15 +1162,17 @@ private:
   // only folded. One byte tested for all three.
   enum : unsigned char { kOff, kLogging, kCapped };
   unsigned char mode_ = kOff;
-  size_t trackedAt_ = 0;
-  int trackedCount_ = 0;
+  // Set as logging starts (pending_ as the cap is reached) and read only
+  // while it goes on: a loop without a log does not clear them.
+  size_t trackedAt_;
+  int trackedCount_;
   unsigned char reads_[RegexNode::kReads];
-  int readCount_ = 0;
-  unsigned long long contKey_ = 0;
-  unsigned long long id_ = 0;
-  size_t base_ = 0;
-  size_t writesBase_ = 0;
-  const char* pending_ = nullptr;
+  int readCount_;
+  unsigned long long contKey_;
+  unsigned long long id_;
+  size_t base_;
+  size_t writesBase_;
+  const char* pending_;
   Fold overflow_;  // the boundaries after the cap
 };
 
