@@ -143,6 +143,7 @@ struct RegexNode {
   bool consults;                 // its match depends on its continuation
   bool memoizable;               // results may be cached by position and captures read
   bool inLookBehind;             // its look-behind is being matched
+  bool aroundChecks;             // a look-around, or a mark before or after the branch
   bool leftByFirstByte;          // RxAlternative: its left operand fails at a byte
                                  // outside set without leaving any record read elsewhere
   // The last run of bytes a one-byte operand was found to match: every byte
@@ -256,10 +257,11 @@ private:
   int match_node(KivRegexMatchingState& st, RegexNode* n, const char* p, int& error,
                  RegexNode* cont) const;
   int cachedMatch(KivRegexMatchingState& st, RegexNode* n, const char* p, int& error) const;
+  void startCaching(KivRegexMatchingState& st) const;
   int matchBody(KivRegexMatchingState& st, RegexNode* n, const char* p, int& error,
-                RegexNode* cont, int& recorded) const;
-  int match_up_to(KivRegexMatchingState& st, RegexNode* rep, const char* p, int count,
-                  int& error, RegexNode* cont, int minimum) const;
+                RegexNode* cont, int* recorded) const;
+  inline int match_up_to(KivRegexMatchingState& st, RegexNode* rep, const char* p, int count,
+                         int& error, RegexNode* cont, int minimum) const;
   int mandatoryPart(KivRegexMatchingState& st, RegexNode* rep, const char* p, int count,
                     int& error, RegexNode* cont, int minimum) const;
   int optionalPart(KivRegexMatchingState& st, RegexNode* rep, const char* p, int len,
@@ -267,8 +269,8 @@ private:
   int lazyRunToSequence(KivRegexMatchingState& st, RegexNode* e, const char* p, int len,
                         RegexNode* cont, int& error) const;
   int matchRest(KivRegexMatchingState& st, RegexNode* rest, const char* p, int& error) const;
-  int testContinuation(KivRegexMatchingState& st, RegexNode* c, const char* p,
-                       int& error) const;
+  inline int testContinuation(KivRegexMatchingState& st, RegexNode* c, const char* p,
+                              int& error) const;
   const char* search(KivRegexMatchingState& st, const char* from, int& length,
                      int& error) const;
   const char* nextCandidate(const char* q, const char* end) const;

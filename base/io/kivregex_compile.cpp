@@ -143,6 +143,9 @@ int assignIds(RegexNode* n, int next, int groupCount) {
     }
   }
   n->consults = n->lookAhead ? n->lookAhead->consults : kindConsults(n);
+  const unsigned int aroundMarks = RxMarkWordStart | RxMarkInWordBefore | RxMarkLineStart |
+                                   RxMarkWordEnd | RxMarkInWordAfter | RxMarkLineEnd;
+  n->aroundChecks = n->lookAhead || n->lookBehind || (n->marks & aroundMarks);
   bool composite = n->kind == RxSequence || n->kind == RxAlternative || n->kind == RxStar ||
                    n->kind == RxPlus || n->kind == RxOptional || n->kind == RxRepeat;
   n->memoizable = composite && !over && n->readCount <= RegexNode::kReads && !n->badRef &&
@@ -559,6 +562,7 @@ RegexNode::RegexNode(RegexNodeType k)
       consults(false),
       memoizable(false),
       inLookBehind(false),
+      aroundChecks(false),
       leftByFirstByte(false),
       runFrom(nullptr),
       runTo(nullptr),

@@ -8,8 +8,52 @@
 #include <cstring>        // for memchr, memmem, memcmp, strlen
 #include <new>            // for bad_alloc
 #include <sys/mman.h>     // for madvise
+#include <type_traits>    // for is_trivially_copyable
 #include <unordered_map>  // for the ids of rest nodes
-#include <vector>         // for the boundaries of repetition loops
+
+// The small helpers of the inner loops are inlined in every build: the
+// sanitized build's optimiser leaves most of them as calls otherwise.
+#define VKB_REGEX_INLINE __attribute__((always_inline)) inline
+
+// A stack of plain records, for the cache's bookkeeping of the loops under
+// way: a push and a pop are a few instructions in line, growing goes out of
+// line. Pops only shrink it (truncate).
+template <class T>
+class RegexStack {
+  static_assert(std::is_trivially_copyable<T>::value, "plain records only");
+
+public:
+  RegexStack() = default;
+  ~RegexStack() { std::free(data_); }
+  RegexStack(const RegexStack&) = delete;
+  RegexStack& operator=(const RegexStack&) = delete;
+  VKB_REGEX_INLINE size_t size() const { return size_; }
+  VKB_REGEX_INLINE T* data() { return data_; }
+  VKB_REGEX_INLINE T& operator[](size_t i) { return data_[i]; }
+  VKB_REGEX_INLINE T& back() { return data_[size_ - 1]; }
+  VKB_REGEX_INLINE void truncate(size_t n) { size_ = n; }
+  // n more records, left for the caller to fill.
+  VKB_REGEX_INLINE T* grab(size_t n) {
+    if (size_ + n > capacity_) grow(size_ + n);
+    T* at = data_ + size_;
+    size_ += n;
+    return at;
+  }
+  VKB_REGEX_INLINE void push_back(const T& v) { *grab(1) = v; }
+
+private:
+  __attribute__((noinline)) void grow(size_t need) {
+    size_t capacity = capacity_ ? capacity_ * 2 : 64;
+    while (capacity < need) capacity *= 2;
+    void* block = std::realloc(data_, capacity * sizeof(T));
+    if (!block) throw std::bad_alloc();
+    data_ = static_cast<T*>(block);
+    capacity_ = capacity;
+  }
+  T* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
 
 // Results cached by position once a search has done much work: node
 // matches without continuation, and summaries of repetition loops from one
@@ -43,6 +87,7 @@ struct RegexMemo {
     int offset;
     int c;          // the continuation's length there, -1 when it failed
     bool terminal;  // the test after an empty repetition: no summary of its own
+    bool summary;   // a summary is stored from it (snapshot and reads taken)
     size_t writesAt;  // its snapshot of write counts in writes
     Capture reads[kReads];
   };
@@ -101,7 +146,7 @@ struct RegexMemo {
   static int widened(int bits, int setBits) { return bits + 2 < setBits ? bits + 2 : setBits; }
   // Before slot is overwritten with e: an eviction when it holds another
   // entry of this search ahead of its start.
-  void countFill(const Slot* slot, const Slot& e) {
+  VKB_REGEX_INLINE void countFill(const Slot* slot, const Slot& e) {
     const Set& set = setOf(slot);
     unsigned long long old = set.key[slot - set.slot];
     if (old >> 32 == e.key >> 32 && old >= spent &&
@@ -172,9 +217,9 @@ struct RegexMemo {
   // Keys below this one (this search, before its current start position)
   // are never looked up again: their slots are taken first.
   unsigned long long spent = 0;
-  std::vector<unsigned int> writes;  // snapshots of write counts, innermost last
-  std::vector<Boundary> boundaries;  // of the loops under way, innermost last
-  std::vector<RegexNode*> tracked;   // the records of the loops under way
+  RegexStack<unsigned int> writes;  // snapshots of write counts, innermost last
+  RegexStack<Boundary> boundaries;  // of the loops under way, innermost last
+  RegexStack<RegexNode*> tracked;   // the records of the loops under way
 
   // Ids of rest nodes by what they stand for: repetition, mandatory
   // repetitions left and continuation, so that their results are shared
@@ -194,24 +239,27 @@ struct RegexMemo {
   };
   std::unordered_map<RestWhat, unsigned long long, RestHash> restIds;
 
-  void keep(const Capture& c) { arena[arenaHead++ % arenaSize] = c; }
-  bool keptIntact(const Slot& s) const { return arenaHead - s.keptAt <= arenaSize; }
-  const Capture& kept(const Slot& s, unsigned int i) const {
-    return arena[(s.keptAt + i) % arenaSize];
+  // The arena's size is a power of two: a place in the ring is a mask of
+  // the count, not a division.
+  static_assert(((4 * kWays) & (4 * kWays - 1)) == 0, "the arena's size is a power of two");
+  VKB_REGEX_INLINE void keep(const Capture& c) { arena[arenaHead++ & (arenaSize - 1)] = c; }
+  VKB_REGEX_INLINE bool keptIntact(const Slot& s) const { return arenaHead - s.keptAt <= arenaSize; }
+  VKB_REGEX_INLINE const Capture& kept(const Slot& s, unsigned int i) const {
+    return arena[(s.keptAt + i) & (arenaSize - 1)];
   }
 
   // The set of a slot and its way in it.
-  Set& setOf(const Slot* s) const {
+  VKB_REGEX_INLINE Set& setOf(const Slot* s) const {
     uintptr_t at = reinterpret_cast<uintptr_t>(s) - reinterpret_cast<uintptr_t>(table);
     return table[at / sizeof(Set)];
   }
-  Capture* readsOf(const Slot* s) const {
+  VKB_REGEX_INLINE Capture* readsOf(const Slot* s) const {
     const Set& set = setOf(s);
     size_t way = static_cast<size_t>(s - set.slot);
     return readBlock + ((static_cast<size_t>(&set - table) * kWays + way) * kReads);
   }
 
-  static unsigned long long mix(unsigned long long h) {
+  VKB_REGEX_INLINE static unsigned long long mix(unsigned long long h) {
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDull;
     h ^= h >> 33;
@@ -239,23 +287,26 @@ struct RegexMemo {
     print = static_cast<unsigned int>(h);
     unsigned long long generation = key >> 32;
     victim = set.slot + ((h >> 20) & (kWays - 1));
-    bool free = false;
+    // The tags first, each way's key and print compared as one word; the
+    // victim is chosen only on a miss (a hit leaves it unused).
     for (int w = 0; w < kWays; ++w) {
-      if (set.key[w] == key && set.print[w] == print) {
-        Slot& s = set.slot[w];
-        if (s.id == id && s.cont == cont && sameReads(readsOf(&s), reads, readCount, first))
-          return &s;
-      }
-      if (!free && (set.key[w] >> 32 != generation || set.key[w] < spent)) {
+      if (((set.key[w] ^ key) | (set.print[w] ^ print)) != 0) continue;
+      Slot& s = set.slot[w];
+      if (((s.id ^ id) | (s.cont ^ cont)) == 0 && sameReads(readsOf(&s), reads, readCount, first))
+        return &s;
+    }
+    for (int w = 0; w < kWays; ++w) {
+      unsigned long long k = set.key[w];
+      if (k >> 32 != generation || k < spent) {
         victim = set.slot + w;  // empty, from an older search or behind its start
-        free = true;
+        break;
       }
     }
     return nullptr;
   }
 
   // Writes the entry, the captures it read and its tags into its slot.
-  void fill(Slot* slot, const Slot& e, const Capture* reads, int readCount) {
+  VKB_REGEX_INLINE void fill(Slot* slot, const Slot& e, const Capture* reads, int readCount) {
     countFill(slot, e);
     *slot = e;
     Capture* to = readsOf(slot);
@@ -268,7 +319,7 @@ struct RegexMemo {
 
   static constexpr int kByBytes = 32;  // longest capture compared by its bytes
 
-  static unsigned long long readHash(const Capture& c, const char* first) {
+  VKB_REGEX_INLINE static unsigned long long readHash(const Capture& c, const char* first) {
     unsigned long long h = 0xCBF29CE484222325ull ^ static_cast<unsigned int>(c.length);
     if (c.length > kByBytes) return (h ^ static_cast<unsigned int>(c.offset)) * 0x100000001B3ull;
     for (int i = 0; i < c.length; ++i)
@@ -276,7 +327,7 @@ struct RegexMemo {
     return h;
   }
 
-  static bool sameReads(const Capture* kept, const Capture* reads, int n, const char* first) {
+  VKB_REGEX_INLINE static bool sameReads(const Capture* kept, const Capture* reads, int n, const char* first) {
     for (int i = 0; i < n; ++i) {
       const Capture &a = kept[i], &b = reads[i];
       if (a.length != b.length) return false;
@@ -318,11 +369,11 @@ constexpr unsigned long long kSharedRestTag = kRestTag | (1ull << 62);
 constexpr unsigned int kBeforeMarks = RxMarkWordStart | RxMarkInWordBefore | RxMarkLineStart;
 constexpr unsigned int kAfterMarks = RxMarkWordEnd | RxMarkInWordAfter | RxMarkLineEnd;
 
-bool isWordByte(char c) {
+VKB_REGEX_INLINE bool isWordByte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+VKB_REGEX_INLINE char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 
 bool equalNoCase(const char* a, const char* b, int n) {
   for (int i = 0; i < n; ++i)
@@ -330,24 +381,24 @@ bool equalNoCase(const char* a, const char* b, int n) {
   return true;
 }
 
-int remaining(const KivRegexMatchingState& st, const char* p) { return int(st.end - p); }
+VKB_REGEX_INLINE int remaining(const KivRegexMatchingState& st, const char* p) { return int(st.end - p); }
 
 // Every change of a node's record goes through here: the cache tells from
 // the count whether a match changed a record.
-void setRecord(RegexNode* n, const char* start, int length) {
+VKB_REGEX_INLINE void setRecord(RegexNode* n, const char* start, int length) {
   n->lastStart = start;
   n->lastLength = length;
   ++n->writes;
 }
 
 // Anchors of an alternative's branch matched at p with length a.
-bool anchorsHold(const KivRegexMatchingState& st, const RegexNode* b, const char* p, int a) {
+VKB_REGEX_INLINE bool anchorsHold(const KivRegexMatchingState& st, const RegexNode* b, const char* p, int a) {
   if (b->anchoredStart && p != st.first) return false;
   if (b->anchoredEnd && p + a != st.end && p[a] != 0) return false;
   return true;
 }
 
-bool beforeMarksHold(const KivRegexMatchingState& st, unsigned int marks, const char* p) {
+VKB_REGEX_INLINE bool beforeMarksHold(const KivRegexMatchingState& st, unsigned int marks, const char* p) {
   bool atStart = p == st.first;
   if ((marks & RxMarkWordStart) && !(atStart || !isWordByte(p[-1]))) return false;
   if ((marks & RxMarkInWordBefore) && (atStart || !isWordByte(p[-1]))) return false;
@@ -355,7 +406,7 @@ bool beforeMarksHold(const KivRegexMatchingState& st, unsigned int marks, const 
   return true;
 }
 
-bool afterMarksHold(const KivRegexMatchingState& st, unsigned int marks, const char* p) {
+VKB_REGEX_INLINE bool afterMarksHold(const KivRegexMatchingState& st, unsigned int marks, const char* p) {
   bool atEnd = p == st.end;
   if ((marks & RxMarkWordEnd) && !(atEnd || !isWordByte(*p))) return false;
   if ((marks & RxMarkInWordAfter) && (atEnd || !isWordByte(*p))) return false;
@@ -364,7 +415,7 @@ bool afterMarksHold(const KivRegexMatchingState& st, unsigned int marks, const c
 }
 
 // The bytes at p against n literal bytes, within the range.
-bool literalAt(const KivRegexMatchingState& st, const char* p, const char* lit, int n,
+VKB_REGEX_INLINE bool literalAt(const KivRegexMatchingState& st, const char* p, const char* lit, int n,
                bool noCase) {
   if (n > remaining(st, p)) return false;
   if (noCase) return equalNoCase(p, lit, n);
@@ -374,7 +425,7 @@ bool literalAt(const KivRegexMatchingState& st, const char* p, const char* lit, 
 
 // A leaf that matches exactly one byte and ignores continuations; the
 // repetition step tests it inline instead of through match_node.
-bool isByteLeaf(const RegexNode* e) {
+VKB_REGEX_INLINE bool isByteLeaf(const RegexNode* e) {
   if (e->lookAhead || e->lookBehind || (e->marks & (kBeforeMarks | kAfterMarks))) return false;
   switch (e->kind) {
     case RxSet:
@@ -389,7 +440,7 @@ bool isByteLeaf(const RegexNode* e) {
   }
 }
 
-bool byteLeafMatches(const RegexNode* e, char c) {
+VKB_REGEX_INLINE bool byteLeafMatches(const RegexNode* e, char c) {
   switch (e->kind) {
     case RxSet: return e->set.has(static_cast<unsigned char>(c));
     case RxAnyButNewline: return c != '\r' && c != '\n';
@@ -400,7 +451,7 @@ bool byteLeafMatches(const RegexNode* e, char c) {
 }
 
 // The first byte from r on that the one-byte leaf e does not match, or end.
-const char* leafRunStop(const RegexNode* e, const char* r, const char* end) {
+VKB_REGEX_INLINE const char* leafRunStop(const RegexNode* e, const char* r, const char* end) {
   switch (e->kind) {
     case RxSet:
       while (r < end && e->set.has(static_cast<unsigned char>(*r))) ++r;
@@ -419,7 +470,7 @@ const char* leafRunStop(const RegexNode* e, const char* r, const char* end) {
 // The end of the run of bytes that the one-byte leaf e matches from q. The
 // last run found is kept in the leaf, so the starts inside one run share
 // a single scan.
-const char* leafRunEnd(const KivRegexMatchingState& st, RegexNode* e, const char* q) {
+VKB_REGEX_INLINE const char* leafRunEnd(const KivRegexMatchingState& st, RegexNode* e, const char* q) {
   if (e->runSearch == st.serial && q >= e->runFrom && q <= e->runTo) return e->runTo;
   const char* r = leafRunStop(e, q, st.end);
   e->runFrom = q;
@@ -429,7 +480,7 @@ const char* leafRunEnd(const KivRegexMatchingState& st, RegexNode* e, const char
 }
 
 // A literal that looks at nothing around it.
-bool isPlainLiteral(const RegexNode* c) {
+VKB_REGEX_INLINE bool isPlainLiteral(const RegexNode* c) {
   return c && c->kind == RxString && c->count > 0 && !c->lookAhead && !c->lookBehind &&
          !(c->marks & (kBeforeMarks | kAfterMarks));
 }
@@ -482,7 +533,7 @@ inline int lazyRunToLiteral(KivRegexMatchingState& st, RegexNode* e, const char*
 
 // A continuation that is a literal followed by more, and looks at nothing
 // around it: it fails wherever the literal does not stand.
-bool startsWithLiteral(const RegexNode* c) {
+VKB_REGEX_INLINE bool startsWithLiteral(const RegexNode* c) {
   return c && c->kind == RxSequence && !c->lookAhead && !c->lookBehind &&
          !(c->marks & (kBeforeMarks | kAfterMarks | RxMarkBackRef)) && isPlainLiteral(c->left);
 }
@@ -523,26 +574,26 @@ void scanPosition(KivRegexMatchingState& st, const char* q, bool codeMode) {
 
 using Capture = RegexMemo::Capture;
 
-unsigned long long cacheKey(const KivRegexMatchingState& st, const char* p) {
+VKB_REGEX_INLINE unsigned long long cacheKey(const KivRegexMatchingState& st, const char* p) {
   return (static_cast<unsigned long long>(st.generation) << 32) |
          static_cast<unsigned long long>(static_cast<unsigned int>(p - st.first));
 }
 
 // A group's capture as the key sees it: every capture that a back-reference
 // cannot use is the same "none" (length -1).
-Capture captureOf(const KivRegexMatchingState& st, const RegexNode* g) {
+VKB_REGEX_INLINE Capture captureOf(const KivRegexMatchingState& st, const RegexNode* g) {
   if (!g->lastStart || g->lastLength < 0) return {-1, -1};
   return {int(g->lastStart - st.first), g->lastLength};
 }
 
-void readCaptures(const KivRegexMatchingState& st, const GVector<RegexNode*>& groups,
+VKB_REGEX_INLINE void readCaptures(const KivRegexMatchingState& st, const GVector<RegexNode*>& groups,
                   const unsigned char* reads, int count, Capture* out) {
   for (int i = 0; i < count; ++i) out[i] = captureOf(st, groups[reads[i] - 1]);
 }
 
 // Marks in the slot the records of the list changed since the write counts
 // in before, and keeps them in the arena.
-void keepRecords(const KivRegexMatchingState& st, RegexMemo& memo, RegexNode* const* list,
+VKB_REGEX_INLINE void keepRecords(const KivRegexMatchingState& st, RegexMemo& memo, RegexNode* const* list,
                  int count, const unsigned int* before, RegexMemo::Slot& e) {
   e.touched = 0;
   e.kept = 0;
@@ -556,7 +607,7 @@ void keepRecords(const KivRegexMatchingState& st, RegexMemo& memo, RegexNode* co
   }
 }
 
-void restoreRecords(const KivRegexMatchingState& st, const RegexMemo& memo,
+VKB_REGEX_INLINE void restoreRecords(const KivRegexMatchingState& st, const RegexMemo& memo,
                     RegexNode* const* list, int count, const RegexMemo::Slot& e) {
   unsigned int k = 0;
   for (int i = 0; i < count; ++i) {
@@ -568,14 +619,15 @@ void restoreRecords(const KivRegexMatchingState& st, const RegexMemo& memo,
 
 // Pushes the write counts of the list onto the memo's snapshots; returns
 // where they start.
-size_t snapshotWrites(RegexMemo& memo, RegexNode* const* list, int count) {
+VKB_REGEX_INLINE size_t snapshotWrites(RegexMemo& memo, RegexNode* const* list, int count) {
   size_t at = memo.writes.size();
-  for (int i = 0; i < count; ++i) memo.writes.push_back(list[i]->writes);
+  unsigned int* to = memo.writes.grab(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) to[i] = list[i]->writes;
   return at;
 }
 
 // A continuation's identity in the cache: rest nodes have ids of their own.
-unsigned long long contKeyOf(const RegexNode* cont) {
+VKB_REGEX_INLINE unsigned long long contKeyOf(const RegexNode* cont) {
   return !cont ? 0 : cont->kind == RxRest ? cont->key : cont->key + 1;
 }
 
@@ -588,7 +640,7 @@ struct RepContext {
   int readCount = 0;
   unsigned long long contKey = 0;  // 0: no continuation
 
-  bool track(RegexNode* n) {
+  VKB_REGEX_INLINE bool track(RegexNode* n) {
     for (int i = 0; i < trackedCount; ++i)
       if (tracked[i] == n) return true;
     if (trackedCount == RegexNode::kTracked) return false;
@@ -598,6 +650,15 @@ struct RepContext {
   bool take(const RegexNode* n) {
     if (n->trackedCount > RegexNode::kTracked || n->readCount > RegexNode::kReads || n->badRef)
       return false;
+    if (trackedCount == 0 && readCount == 0) {
+      // The first node taken: its lists hold no record twice (the groups of
+      // disjoint subtrees, or a context's), so they are copied as they are.
+      for (int i = 0; i < n->trackedCount; ++i) tracked[i] = n->tracked[i];
+      trackedCount = n->trackedCount;
+      for (int i = 0; i < n->readCount; ++i) reads[i] = n->reads[i];
+      readCount = n->readCount;
+      return true;
+    }
     for (int i = 0; i < n->trackedCount; ++i)
       if (!track(n->tracked[i])) return false;
     for (int i = 0; i < n->readCount; ++i) {
@@ -702,25 +763,28 @@ RegexMemo* KivRegex::newMemo(int setBits) {
 
 // ---- One node -----------------------------------------------------------
 
+// Once a search has done enough work without the cache: the cache is
+// turned on (made or enlarged first when needed). Out of line, so that the
+// frame of match_node, which every step enters, stays small.
+VKB_REGEX_NOINLINE void KivRegex::startCaching(KivRegexMatchingState& st) const {
+  if (!st.memoFrom) st.memoFrom = kMemoBaseSteps + kMemoStepsPerByte * (st.end - st.first);
+  if (st.steps > st.memoFrom) {
+    int bits = RegexMemo::setBitsFor(st.end - st.first);
+    if (memo_ && memo_->setBits < bits) {  // too small for this text: a larger one
+      freeMemo(memo_);
+      memo_ = nullptr;
+    }
+    if (!memo_) memo_ = newMemo(bits);
+    st.memoOn = memo_ != nullptr;
+    if (memo_) memo_->place(st.end - st.first, st.generation);
+  }
+}
+
 int KivRegex::match_node(KivRegexMatchingState& st, RegexNode* n, const char* p, int& error,
                          RegexNode* cont) const {
-  if (++st.steps > kMemoBaseSteps && !st.memoOn) {
-    if (!st.memoFrom) st.memoFrom = kMemoBaseSteps + kMemoStepsPerByte * (st.end - st.first);
-    if (st.steps > st.memoFrom) {
-      int bits = RegexMemo::setBitsFor(st.end - st.first);
-      if (memo_ && memo_->setBits < bits) {  // too small for this text: a larger one
-        freeMemo(memo_);
-        memo_ = nullptr;
-      }
-      if (!memo_) memo_ = newMemo(bits);
-      st.memoOn = memo_ != nullptr;
-      if (memo_) memo_->place(st.end - st.first, st.generation);
-    }
-  }
-  if (!st.memoOn || cont || !n->memoizable) {
-    int recorded = -1;
-    return matchBody(st, n, p, error, cont, recorded);
-  }
+  if (++st.steps > kMemoBaseSteps && !st.memoOn && (!st.memoFrom || st.steps > st.memoFrom))
+    startCaching(st);
+  if (!st.memoOn || cont || !n->memoizable) return matchBody(st, n, p, error, cont, nullptr);
   return cachedMatch(st, n, p, error);
 }
 
@@ -753,7 +817,7 @@ VKB_REGEX_NOINLINE int KivRegex::cachedMatch(KivRegexMatchingState& st, RegexNod
   if (hit) slot = hit;  // its records are gone from the arena
   size_t before = snapshotWrites(*memo_, n->tracked, n->trackedCount);
   int recorded = -1;
-  int result = matchBody(st, n, p, error, nullptr, recorded);
+  int result = matchBody(st, n, p, error, nullptr, &recorded);
   // The victim slot may have been filled by a nested match meanwhile: ours wins.
   RegexMemo::Slot e;
   e.key = key;
@@ -763,17 +827,19 @@ VKB_REGEX_NOINLINE int KivRegex::cachedMatch(KivRegexMatchingState& st, RegexNod
   e.value[0] = result;
   e.value[1] = recorded;
   keepRecords(st, *memo_, n->tracked, n->trackedCount, memo_->writes.data() + before, e);
-  memo_->writes.resize(before);
+  memo_->writes.truncate(before);
   memo_->fill(slot, e, reads, n->readCount);
   return result;
 }
 
 // Steps 1 to 6 of matching node n at p: look-behind, before-marks, the kind,
-// look-ahead, after-marks. recorded receives the length the node recorded.
+// look-ahead, after-marks. recorded (when not null) receives the length the
+// node recorded.
 int KivRegex::matchBody(KivRegexMatchingState& st, RegexNode* n, const char* p, int& error,
-                        RegexNode* cont, int& recorded) const {
+                        RegexNode* cont, int* recorded) const {
   int behind = 0;
-  if (n->lookBehind && !n->inLookBehind) {
+  bool around = n->aroundChecks;  // else none of the look-arounds and marks below
+  if (around && n->lookBehind && !n->inLookBehind) {
     // Matched forwards from p; its continuation is this node's own body.
     RegexNode* lb = n->lookBehind;
     n->inLookBehind = true;
@@ -790,10 +856,11 @@ int KivRegex::matchBody(KivRegexMatchingState& st, RegexNode* n, const char* p, 
     setRecord(lb, p, behind);
     p += behind;
   }
-  if ((n->marks & kBeforeMarks) && !beforeMarksHold(st, n->marks, p)) return -1;
+  if (around && (n->marks & kBeforeMarks) && !beforeMarksHold(st, n->marks, p)) return -1;
 
   const char* end = st.end;
-  RegexNode* next = n->lookAhead ? n->lookAhead : cont;  // continuation of the operands
+  // The continuation of the operands.
+  RegexNode* next = around && n->lookAhead ? n->lookAhead : cont;
   int len = 0;
   bool record = true;
   switch (n->kind) {
@@ -900,8 +967,9 @@ int KivRegex::matchBody(KivRegexMatchingState& st, RegexNode* n, const char* p, 
   }
   if (record) {
     setRecord(n, p, len);
-    recorded = len;
+    if (recorded) *recorded = len;
   }
+  if (!around) return len;
   if (n->lookAhead) {
     int la = match_node(st, n->lookAhead, p + len, error, cont);
     bool negative = n->lookAhead->marks & RxMarkNegative;
@@ -927,7 +995,7 @@ struct Fold {
   const char* first = nullptr;
 
   // A boundary after the others.
-  void add(const char* end, const char* b, int c) {
+  VKB_REGEX_INLINE void add(const char* end, const char* b, int c) {
     if (c < 0 || endAt) return;
     if (!first) first = b;
     if (b + c == end)
@@ -936,7 +1004,7 @@ struct Fold {
       best = b, bestC = c;
   }
   // A boundary before the others.
-  void prepend(const char* end, const char* b, int c) {
+  VKB_REGEX_INLINE void prepend(const char* end, const char* b, int c) {
     if (c < 0) return;
     first = b;
     if (b + c == end)
@@ -948,7 +1016,12 @@ struct Fold {
 
 // Values of a loop summary's slot; a loop that takes the first match keeps
 // it in kEndAt.
-enum { kStop, kEndAt, kBest, kBestC, kFinalC };
+enum { kStop, kEndAt, kBest, kBestC, kFinalC, kLoopValues };
+
+// The values of a loop summary found.
+struct LoopHit {
+  int value[kLoopValues];
+};
 
 // The boundaries of one unbounded repetition loop, and the summaries stored
 // from them when it ends: from a boundary on, where the loop stops, the
@@ -961,73 +1034,69 @@ public:
   LoopLog(KivRegexMatchingState& st, RegexMemo* memo, const GVector<RegexNode*>& groups,
           RegexNode* rep, RegexNode* cont, bool wanted, bool firstMatch)
       : st_(st), memo_(memo), groups_(groups), firstMatch_(firstMatch) {
-    on_ = wanted && memo && takeContext(rep, cont);
-    if (!on_) return;
+    mode_ = wanted && memo && takeContext(rep, cont) ? kLogging : kOff;
+    if (!mode_) return;
     id_ = kSummaryTag | rep->key;
     base_ = memo->boundaries.size();
     writesBase_ = memo->writes.size();
   }
   ~LoopLog() {
-    if (!on_) return;
-    memo_->boundaries.resize(base_);
-    memo_->writes.resize(writesBase_);
-    memo_->tracked.resize(trackedAt_);
+    if (!mode_) return;
+    memo_->boundaries.truncate(base_);
+    memo_->writes.truncate(writesBase_);
+    memo_->tracked.truncate(trackedAt_);
   }
   LoopLog(const LoopLog&) = delete;
   LoopLog& operator=(const LoopLog&) = delete;
 
-  // The summary from boundary b, its records restored; false when none.
-  bool lookup(const char* b, RegexMemo::Slot& hit) {
-    if (!on_ || capped_ || (!sampled(b) && memo_->boundaries.size() > base_)) return false;
-    Capture reads[RegexNode::kReads];
-    readCaptures(st_, groups_, reads_, readCount_, reads);
-    RegexMemo::Slot* victim = nullptr;
-    unsigned int print = 0;
-    ++st_.memoLookups;
-    const RegexMemo::Slot* s = memo_->find(cacheKey(st_, b), id_, contKey_, reads, readCount_,
-                                           st_.first, victim, print);
-    if (!s || !memo_->keptIntact(*s)) return false;
-    ++st_.memoHits;
-    hit = *s;
-    restoreRecords(st_, *memo_, list(), trackedCount_, hit);
-    return true;
+  // The summary from boundary b (its values in hit), its records restored;
+  // false when none. Most boundaries have no summary to look up: they are
+  // told apart in line, without a call.
+  VKB_REGEX_INLINE bool lookup(const char* b, LoopHit& hit) {
+    if (mode_ != kLogging || (!sampled(b) && memo_->boundaries.size() > base_)) return false;
+    return findSummary(b, hit);
   }
   // A boundary, before the continuation is tested there; terminal for the
-  // test after an empty repetition, which ends the loop.
-  void mark(const char* b, bool terminal) {
-    if (!on_) return;
-    if (capped_ || memo_->boundaries.size() - base_ >= static_cast<size_t>(kMaxBoundaries)) {
-      capped_ = true;
+  // test after an empty repetition, which ends the loop. Its record is
+  // written in place on the memo's stack; the snapshot of write counts and
+  // the captures read are taken only where finish stores a summary.
+  VKB_REGEX_INLINE void mark(const char* b, bool terminal) {
+    if (!mode_) return;
+    if (mode_ == kCapped ||
+        memo_->boundaries.size() - base_ >= static_cast<size_t>(kMaxBoundaries)) {
+      mode_ = kCapped;
       pending_ = b;
       return;
     }
-    RegexMemo::Boundary B;
+    bool summary = !terminal && (memo_->boundaries.size() == base_ || sampled(b));
+    size_t writesAt = summary ? snapshotWrites(*memo_, list(), trackedCount_) : 0;
+    RegexMemo::Boundary& B = *memo_->boundaries.grab(1);
     B.offset = int(b - st_.first);
     B.c = -1;
     B.terminal = terminal;
-    B.writesAt = snapshotWrites(*memo_, list(), trackedCount_);
-    readCaptures(st_, groups_, reads_, readCount_, B.reads);
-    memo_->boundaries.push_back(B);
+    B.summary = summary;
+    B.writesAt = writesAt;
+    if (summary) readCaptures(st_, groups_, reads_, readCount_, B.reads);
   }
   // The continuation's length at the last boundary.
-  void setC(int c) {
-    if (!on_) return;
-    if (capped_)
+  VKB_REGEX_INLINE void setC(int c) {
+    if (!mode_) return;
+    if (mode_ == kCapped)
       overflow_.add(st_.end, pending_, c);
     else
       memo_->boundaries.back().c = c;
   }
   // Stores the summaries; tail is the fold of a summary that ended the loop.
   void finish(const char* stop, int finalC, const Fold* tail) {
-    if (!on_) return;
-    std::vector<RegexMemo::Boundary>& bs = memo_->boundaries;
-    Fold f = tail ? *tail : capped_ ? overflow_ : Fold();
+    if (!mode_) return;
+    RegexStack<RegexMemo::Boundary>& bs = memo_->boundaries;
+    Fold f = tail ? *tail : mode_ == kCapped ? overflow_ : Fold();
     auto offset = [this](const char* q) { return q ? int(q - st_.first) : -1; };
+    RegexMemo::Slot e;  // every field set for each summary (one frame slot for all)
     for (size_t k = bs.size(); k-- > base_;) {
       const RegexMemo::Boundary& B = bs[k];
       f.prepend(st_.end, st_.first + B.offset, B.c);
-      if (B.terminal || (k > base_ && !sampled(st_.first + B.offset))) continue;
-      RegexMemo::Slot e;
+      if (!B.summary) continue;
       e.key = cacheKey(st_, st_.first + B.offset);
       e.id = id_;
       e.cont = contKey_;
@@ -1045,12 +1114,27 @@ public:
   }
 
 private:
+  VKB_REGEX_NOINLINE bool findSummary(const char* b, LoopHit& hit) {
+    Capture reads[RegexNode::kReads];
+    readCaptures(st_, groups_, reads_, readCount_, reads);
+    RegexMemo::Slot* victim = nullptr;
+    unsigned int print = 0;
+    ++st_.memoLookups;
+    const RegexMemo::Slot* s = memo_->find(cacheKey(st_, b), id_, contKey_, reads, readCount_,
+                                           st_.first, victim, print);
+    if (!s || !memo_->keptIntact(*s)) return false;
+    ++st_.memoHits;
+    for (int i = 0; i < kLoopValues; ++i) hit.value[i] = s->value[i];
+    restoreRecords(st_, *memo_, list(), trackedCount_, *s);
+    return true;
+  }
+
   // Summaries are kept at a loop's first boundary, where the same loop is
   // often started again, and at one position in 8 beyond, picked by a hash
   // of the position so that loops from any start agree on them: a loop that
   // joins another's boundaries meets a summary a few repetitions later, and
   // a run of one-byte repetitions costs a lookup and a summary per 8 bytes.
-  bool sampled(const char* b) const {
+  VKB_REGEX_INLINE bool sampled(const char* b) const {
     unsigned int x = static_cast<unsigned int>(b - st_.first) * 0x9E3779B1u;
     return (x >> 29) == 0;  // one in 8
   }
@@ -1060,45 +1144,53 @@ private:
     RepContext ctx;
     if (!makeContext(rep, cont, ctx)) return false;
     trackedAt_ = memo_->tracked.size();
-    memo_->tracked.insert(memo_->tracked.end(), ctx.tracked, ctx.tracked + ctx.trackedCount);
+    RegexNode** to = memo_->tracked.grab(static_cast<size_t>(ctx.trackedCount));
+    for (int i = 0; i < ctx.trackedCount; ++i) to[i] = ctx.tracked[i];
     trackedCount_ = ctx.trackedCount;
     readCount_ = ctx.readCount;
     for (int i = 0; i < readCount_; ++i) reads_[i] = ctx.reads[i];
     contKey_ = ctx.contKey;
     return true;
   }
-  RegexNode* const* list() const { return memo_->tracked.data() + trackedAt_; }
+  VKB_REGEX_INLINE RegexNode* const* list() const { return memo_->tracked.data() + trackedAt_; }
 
   KivRegexMatchingState& st_;
   RegexMemo* memo_;
   const GVector<RegexNode*>& groups_;
   bool firstMatch_;
-  bool on_ = false;
-  bool capped_ = false;  // too many boundaries: the rest only folded
-  size_t trackedAt_ = 0;
-  int trackedCount_ = 0;
+  // Off (no summaries), logging, or capped: too many boundaries, the rest
+  // only folded. One byte tested for all three.
+  enum : unsigned char { kOff, kLogging, kCapped };
+  unsigned char mode_ = kOff;
+  // Set as logging starts (pending_ as the cap is reached) and read only
+  // while it goes on: a loop without a log does not clear them.
+  size_t trackedAt_;
+  int trackedCount_;
   unsigned char reads_[RegexNode::kReads];
-  int readCount_ = 0;
-  unsigned long long contKey_ = 0;
-  unsigned long long id_ = 0;
-  size_t base_ = 0;
-  size_t writesBase_ = 0;
-  const char* pending_ = nullptr;
+  int readCount_;
+  unsigned long long contKey_;
+  unsigned long long id_;
+  size_t base_;
+  size_t writesBase_;
+  const char* pending_;
   Fold overflow_;  // the boundaries after the cap
 };
 
 }  // namespace
 
-int KivRegex::testContinuation(KivRegexMatchingState& st, RegexNode* c, const char* p,
-                               int& error) const {
+// In line: called at every boundary of a repetition loop.
+VKB_REGEX_INLINE int KivRegex::testContinuation(KivRegexMatchingState& st, RegexNode* c,
+                                                const char* p, int& error) const {
   if (c->marks & RxMarkCanBeEmpty) return 0;
   return match_node(st, c, p, error, nullptr);
 }
 
 // The repetition step: minimum repetitions of the operand, then up to count
 // more (-1 unbounded), the count chosen by where the continuation matches.
-int KivRegex::match_up_to(KivRegexMatchingState& st, RegexNode* rep, const char* p, int count,
-                          int& error, RegexNode* cont, int minimum) const {
+// In line: its parts are out of line.
+VKB_REGEX_INLINE int KivRegex::match_up_to(KivRegexMatchingState& st, RegexNode* rep,
+                                           const char* p, int count, int& error,
+                                           RegexNode* cont, int minimum) const {
   if (p == st.end) return minimum == 0 && count != 0 ? 0 : -1;
   int len = 0;
   if (minimum > 0) {
@@ -1232,7 +1324,7 @@ VKB_REGEX_NOINLINE int KivRegex::optionalPart(KivRegexMatchingState& st, RegexNo
   if (lazy && leaf && count < 0 && startsWithLiteral(cont))
     return lazyRunToSequence(st, e, p, len, cont, error);
   LoopLog log(st, memo_, groups_, rep, cont, count < 0 && st.memoOn, firstMatch);
-  RegexMemo::Slot hit;
+  LoopHit hit;
   if (!cont) {
     // Nothing follows: as many as match, lazy or not.
     for (int i = 0; count < 0 || i < count; ++i) {
@@ -1725,3 +1817,4 @@ bool inQuotesState(bool inside, const char* from, const char* to) {
 }
 
 #undef VKB_REGEX_NOINLINE
+#undef VKB_REGEX_INLINE
