@@ -279,6 +279,56 @@ struct ElementCensus {
   }
 };
 
+// The search and writing of replaceExact once its test has passed: every
+// untouched occurrence of p in c in turn takes the atoms of work.
+int replaceUnscreened(ChemicalData& c, ChemicalData* p, const Chemical& work, unsigned flags) {
+  const int n = c.nAtoms();
+  // The matcher clears its mark bit and the R marks on every atom and
+  // writes the replaced atoms' flags; what the other atoms and the bonds
+  // held is put back at the end.
+  std::vector<uint32_t> atomFlags(static_cast<size_t>(n));
+  std::vector<uint32_t> bondFlags(static_cast<size_t>(c.nBonds()));
+  std::vector<uint8_t> apoMarks(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    atomFlags[size_t(i)] = c.atom(i).flags;
+    apoMarks[size_t(i)] = c.atom(i).apoMark;
+    c.atom(i).flags |= AT_AVAILABLE;
+  }
+  for (int k = 0; k < c.nBonds(); ++k) bondFlags[size_t(k)] = c.bond(k).flags;
+
+  // 0 untouched, 1 written by the replacement, 2 matched only (beyond the
+  // replacement's atoms). Every round takes at least one atom out, so the
+  // atom count bounds the rounds.
+  std::vector<uint8_t> touched(static_cast<size_t>(n), 0);
+  int rounds = 0;
+  while (rounds < n && !pageOutOfTime()) {
+    int found = fnsbuu(flags, AT_MARKED, &c, p, nullptr, nullptr, false, nullptr, nullptr, false,
+                       -1, -1, work.data(), -1);
+    if (found == 0) break;
+    ++rounds;
+    for (int i = 0; i < n; ++i) {
+      S_KIV_AT& a = c.atom(i);
+      if (touched[size_t(i)]) continue;
+      if (a.flags & AT_MARKED) {
+        touched[size_t(i)] = 2;
+        a.flags &= ~(AT_AVAILABLE | AT_MARKED);
+      } else if (!(a.flags & AT_AVAILABLE)) {
+        touched[size_t(i)] = 1;
+      }
+    }
+  }
+  for (int i = 0; i < n; ++i)
+    if (touched[size_t(i)] != 1) {
+      c.atom(i).flags = atomFlags[size_t(i)];
+      c.atom(i).apoMark = apoMarks[size_t(i)];
+    }
+  // Bonds keep their words; only the aromatic bit follows the new type.
+  for (int k = 0; k < c.nBonds(); ++k)
+    c.bond(k).flags = (bondFlags[size_t(k)] & ~BO_AROMATIC) | (c.bond(k).flags & BO_AROMATIC);
+  if (rounds > 0) c.calcConnectivity(0);
+  return rounds;
+}
+
 }  // namespace replacement_cpp
 
 int ChemicalData::replaceExactEach(const GVector<KivPair<Chemical, Chemical>>& rules, unsigned options) {
@@ -296,13 +346,22 @@ int ChemicalData::replaceExactEach(const GVector<KivPair<Chemical, Chemical>>& r
     ChemicalData* p = pattern.data();
     if (p && !replacement.isNull() && p->nAtoms() > 0 && nAtoms() > 0 && screened(this, p, options)) {
       if (!census) census.reset(new ElementCensus(this));
-      if (census->rulesOut(p, flags)) {
+      // replaceExact's own test, asked here so that a failed one owes the
+      // codes like the census does; a pattern that passes is searched
+      // without asking it again.
+      if (census->rulesOut(p, flags) || !everyPatternAtomPlaced(this, p, flags)) {
         if (nAtoms() >= p->nAtoms() && nBonds() >= p->nBonds()) {
           codesOwed = true;
           p->storeAtomMapping(0);
         }
         continue;
       }
+      if (codesOwed) storeAtomMapping(0);
+      codesOwed = false;
+      int k = replaceUnscreened(*this, p, replacement, options | MT_AVAILABLE | 0x2);
+      if (k > 0) census.reset();
+      replaced += k;
+      continue;
     }
     if (codesOwed) storeAtomMapping(0);
     codesOwed = false;
@@ -405,50 +464,7 @@ int ChemicalData::replaceExact(const Chemical& pattern, const Chemical& replacem
     return 0;
   }
 
-  // The matcher clears its mark bit and the R marks on every atom and
-  // writes the replaced atoms' flags; what the other atoms and the bonds
-  // held is put back at the end.
-  std::vector<uint32_t> atomFlags(static_cast<size_t>(n));
-  std::vector<uint32_t> bondFlags(static_cast<size_t>(nBonds()));
-  std::vector<uint8_t> apoMarks(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    atomFlags[size_t(i)] = atom(i).flags;
-    apoMarks[size_t(i)] = atom(i).apoMark;
-    atom(i).flags |= AT_AVAILABLE;
-  }
-  for (int k = 0; k < nBonds(); ++k) bondFlags[size_t(k)] = bond(k).flags;
-
-  // 0 untouched, 1 written by the replacement, 2 matched only (beyond the
-  // replacement's atoms). Every round takes at least one atom out, so the
-  // atom count bounds the rounds.
-  std::vector<uint8_t> touched(static_cast<size_t>(n), 0);
-  int rounds = 0;
-  while (rounds < n && !pageOutOfTime()) {
-    int found = fnsbuu(flags, AT_MARKED, this, p, nullptr, nullptr, false, nullptr, nullptr, false,
-                       -1, -1, work.data(), -1);
-    if (found == 0) break;
-    ++rounds;
-    for (int i = 0; i < n; ++i) {
-      S_KIV_AT& a = atom(i);
-      if (touched[size_t(i)]) continue;
-      if (a.flags & AT_MARKED) {
-        touched[size_t(i)] = 2;
-        a.flags &= ~(AT_AVAILABLE | AT_MARKED);
-      } else if (!(a.flags & AT_AVAILABLE)) {
-        touched[size_t(i)] = 1;
-      }
-    }
-  }
-  for (int i = 0; i < n; ++i)
-    if (touched[size_t(i)] != 1) {
-      atom(i).flags = atomFlags[size_t(i)];
-      atom(i).apoMark = apoMarks[size_t(i)];
-    }
-  // Bonds keep their words; only the aromatic bit follows the new type.
-  for (int k = 0; k < nBonds(); ++k)
-    bond(k).flags = (bondFlags[size_t(k)] & ~BO_AROMATIC) | (bond(k).flags & BO_AROMATIC);
-  if (rounds > 0) calcConnectivity(0);
-  return rounds;
+  return replaceUnscreened(*this, p, work, flags);
 }
 
 int ChemicalData::checkReplace(ChemicalData* pattern, ChemicalData* replacement,
