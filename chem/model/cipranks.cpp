@@ -885,12 +885,23 @@ class Refiner {
 public:
   static constexpr int kByChangesFrom = 100;  // atoms
 
-  Refiner(ChemicalData& c, unsigned flags, unsigned mask) : c_(c), n_(c.nAtoms()), flags_(flags), mask_(mask) {}
+  // The arrays of one refinement, kept from structure to structure:
+  // perception ranks every structure it reads.
+  struct Buffers {
+    std::vector<int32_t> pool;
+    std::vector<int> len, order;
+    std::vector<char> start;
+    std::vector<std::pair<int, int>> runs;
+  };
+
+  Refiner(ChemicalData& c, unsigned flags, unsigned mask, Buffers& b)
+      : c_(c), n_(c.nAtoms()), flags_(flags), mask_(mask), pool_(b.pool), len_(b.len), order_(b.order),
+        start_(b.start), runs_(b.runs) {}
 
   void run() {
     base_ = &c_.atom(0);
     // Codes are read only up to their length: the pool needs no clearing.
-    pool_.reset(new int32_t[size_t(n_) * CIP_MAX_CODES]);
+    if (pool_.size() < size_t(n_) * CIP_MAX_CODES) pool_.resize(size_t(n_) * CIP_MAX_CODES);
     len_.assign(size_t(n_), 0);
     order_.resize(size_t(n_));
     start_.assign(size_t(n_), 0);
@@ -938,12 +949,12 @@ private:
   int n_;
   unsigned flags_, mask_;
   S_KIV_AT* base_ = nullptr;
-  std::unique_ptr<int32_t[]> pool_;
-  std::vector<int> len_, order_;
-  std::vector<char> start_;  // position begins a class
-  std::vector<std::pair<int, int>> runs_;
+  std::vector<int32_t>& pool_;
+  std::vector<int>&len_, &order_;
+  std::vector<char>& start_;  // position begins a class
+  std::vector<std::pair<int, int>>& runs_;
 
-  int32_t* codesOf(int i) { return pool_.get() + size_t(i) * CIP_MAX_CODES; }
+  int32_t* codesOf(int i) { return pool_.data() + size_t(i) * CIP_MAX_CODES; }
 
   // ---- refinement by changes ----
   // A pass splits classes by codes that only compare ranks: any values
@@ -1123,7 +1134,14 @@ private:
         [&](int32_t v) {
           if (len < CIP_MAX_CODES) codes[len++] = v;
         });
-    if (len > 2) std::sort(codes + 1, codes + len, [](int32_t x, int32_t y) { return x > y; });
+    // Larger first by insertion: an atom has a few codes, and equal codes
+    // are alike, so any sort gives the same codes.
+    for (int k = 2; k < len; ++k) {
+      int32_t v = codes[k];
+      int j = k;
+      for (; j > 1 && codes[j - 1] < v; --j) codes[j] = codes[j - 1];
+      codes[j] = v;
+    }
   }
 
   // The order of S_PRI::cmp_cip for records of one group and key.
@@ -1186,7 +1204,8 @@ long ChemicalData::assignCIP(unsigned flags, S_PRI<S_KIV_AT>* recs, unsigned mas
     return 0;
   }
   if (!(flags & CIP_CANONICAL)) {
-    cipranks_cpp::Refiner(*this, flags, mask).run();
+    static thread_local cipranks_cpp::Refiner::Buffers buffers;
+    cipranks_cpp::Refiner(*this, flags, mask, buffers).run();
     return 0;
   }
   // One block for all records; the codes need no clearing.

@@ -61,9 +61,20 @@ void growTree(ChemicalData* c, int maxDepth, S_KIV_AT* root, S_AT_TREE_NODE* par
 // bonds. The trees visit neighbours in neighbour-list order, level by
 // level, as treeFromAtom does.
 class RingSearch {
+  struct Scratch;
+
 public:
-  explicit RingSearch(ChemicalData* c)
-      : base_(c->nAtoms() ? &c->atom(0) : nullptr), scratch_(size_t(c->nAtoms())) {
+  // The arrays of a search, kept from structure to structure by the
+  // perception of each (findSSSR).
+  struct Buffers {
+    std::vector<Scratch> scratch;
+    std::vector<int> grown[2], meeting, p1, p2;
+  };
+
+  RingSearch(ChemicalData* c, Buffers& b)
+      : base_(c->nAtoms() ? &c->atom(0) : nullptr), scratch_(b.scratch), grown_(b.grown),
+        meeting_(b.meeting), p1_(b.p1), p2_(b.p2) {
+    scratch_.assign(size_t(c->nAtoms()), Scratch());
     for (std::vector<int>* v : {&grown_[0], &grown_[1], &meeting_, &p1_, &p2_}) v->reserve(scratch_.size());
     peel();
   }
@@ -106,9 +117,10 @@ private:
     bool peeled = false;
   };
   S_KIV_AT* base_;
-  std::vector<Scratch> scratch_;
+  std::vector<Scratch>& scratch_;
   int tick_ = 0, pathTick_ = 0;
-  std::vector<int> grown_[2], meeting_, p1_, p2_;
+  std::vector<int> (&grown_)[2];
+  std::vector<int>&meeting_, &p1_, &p2_;
 
   // Marks the atoms that no candidate can hold: those left with at most
   // one neighbour entry (self bonds aside) when such atoms are removed
@@ -218,7 +230,13 @@ struct Candidates {
   std::vector<int> mark;   // per atom: the number of the ring being added
   int adding = 0;
 
-  explicit Candidates(int n) : mark(size_t(n), 0) {
+  // Empty, for a structure of n atoms; the arrays keep their storage.
+  void reset(int n) {
+    list.clear();
+    ringAtoms.clear();
+    table.clear();
+    mark.assign(size_t(n), 0);
+    adding = 0;
     list.reserve(16);
     ringAtoms.reserve(size_t(n) * 2 + 16);
   }
@@ -326,6 +344,10 @@ struct BondLookup {
 // Orders the candidates by ascending size, equal sizes in the order found
 // (what a stable sort by cmp_rng_size gives), by counting: sizes are small.
 void sortBySize(std::vector<Candidates::Cand>& cands) {
+  // Found in order of size already (mostly): the stable order is the same.
+  if (std::is_sorted(cands.begin(), cands.end(),
+                     [](const Candidates::Cand& x, const Candidates::Cand& y) { return x.size < y.size; }))
+    return;
   int top = 0;
   for (const Candidates::Cand& c : cands) top = std::max(top, c.size);
   std::vector<int> first(size_t(top) + 2, 0);
@@ -462,7 +484,8 @@ void ChemicalData::findRingFromBond(S_BO* closure, Array<S_CHEMICAL_RING*>& cand
     out.count = 0;
     for (int v : path) out.append(&atom(v));
   };
-  rings_cpp::RingSearch(this).fromBond(*closure, [&](const std::vector<int>& path1, const std::vector<int>& path2) {
+  rings_cpp::RingSearch::Buffers buffers;
+  rings_cpp::RingSearch(this, buffers).fromBond(*closure, [&](const std::vector<int>& path1, const std::vector<int>& path2) {
     toAtoms(path1, p1);
     toAtoms(path2, p2);
     appendRing(closure, candidates, p1, p2);
@@ -494,9 +517,12 @@ void ChemicalData::findSSSR(S_BO** bomt) {
   if (closures == 0) return;
 
   for (int i = 0; i < n; ++i) atom(i).flags &= ~SCRATCH_BITS;
-  Candidates cands(n);
+  // Kept from structure to structure: perception finds the rings of each.
+  static thread_local Candidates cands;
+  static thread_local RingSearch::Buffers buffers;
+  cands.reset(n);
   {
-    RingSearch search(this);
+    RingSearch search(this, buffers);
     const S_KIV_AT* base = &atom(0);
     for (int k = 0; k < m; ++k) {
       const S_BO& b = bond(k);
