@@ -892,17 +892,19 @@ public:
     std::vector<int> len, order;
     std::vector<char> start;
     std::vector<std::pair<int, int>> runs;
+    std::vector<uint64_t> key;
   };
 
   Refiner(ChemicalData& c, unsigned flags, unsigned mask, Buffers& b)
-      : c_(c), n_(c.nAtoms()), flags_(flags), mask_(mask), pool_(b.pool), len_(b.len), order_(b.order),
-        start_(b.start), runs_(b.runs) {}
+      : c_(c), n_(c.nAtoms()), flags_(flags), mask_(mask), key_(b.key), pool_(b.pool), len_(b.len),
+        order_(b.order), start_(b.start), runs_(b.runs) {}
 
   void run() {
     base_ = &c_.atom(0);
     // Codes are read only up to their length: the pool needs no clearing.
     if (pool_.size() < size_t(n_) * CIP_MAX_CODES) pool_.resize(size_t(n_) * CIP_MAX_CODES);
     len_.assign(size_t(n_), 0);
+    key_.resize(size_t(n_));
     order_.resize(size_t(n_));
     start_.assign(size_t(n_), 0);
     std::vector<int> hNumber;
@@ -935,10 +937,18 @@ public:
         p = e;
       }
       // Every code of a pass comes from the ranks before it.
+      keyed_ = true;
       for (const auto& run : runs_)
         for (int p = run.first; p < run.second; ++p) recode(order_[size_t(p)]);
-      for (const auto& run : runs_) sortRun(run.first, run.second);
+      for (const auto& run : runs_) {
+        if (keyed_)
+          std::sort(order_.begin() + run.first, order_.begin() + run.second,
+                    [this](int i, int j) { return key_[size_t(i)] < key_[size_t(j)]; });
+        else
+          sortRun(run.first, run.second);
+      }
       int now = renumber();
+      keyed_ = false;
       if (now == classes) break;
       classes = now;
     }
@@ -949,6 +959,11 @@ private:
   int n_;
   unsigned flags_, mask_;
   S_KIV_AT* base_ = nullptr;
+  // The codes after the first of a pass packed into one word, when every
+  // atom's fit: a class's codes begin with its rank, so the words order
+  // the atoms of one class as their codes do (see pack).
+  std::vector<uint64_t>& key_;
+  bool keyed_ = false;
   std::vector<int32_t>& pool_;
   std::vector<int>&len_, &order_;
   std::vector<char>& start_;  // position begins a class
@@ -1142,6 +1157,27 @@ private:
       for (; j > 1 && codes[j - 1] < v; --j) codes[j] = codes[j - 1];
       codes[j] = v;
     }
+    if (keyed_) keyed_ = pack(codes, len, key_[size_t(i)]);
+  }
+
+  // Codes 1 to len - 1 as digits of kKeyBits bits, each code plus one, the
+  // first the highest and missing ones 0: the words order as the codes
+  // after the first do by compare (a code sequence that is the start of
+  // another sorts first). False when they do not fit.
+  static constexpr int kKeyBits = 10, kKeyDigits = 6;
+  static bool pack(const int32_t* codes, int len, uint64_t& key) {
+    if (len - 1 > kKeyDigits) return false;
+    uint64_t k = 0;
+    for (int d = 1; d <= kKeyDigits; ++d) {
+      uint64_t digit = 0;
+      if (d < len) {
+        if (codes[d] < 0 || codes[d] >= (1 << kKeyBits) - 1) return false;
+        digit = uint64_t(codes[d]) + 1;
+      }
+      k = (k << kKeyBits) | digit;
+    }
+    key = k;
+    return true;
   }
 
   // The order of S_PRI::cmp_cip for records of one group and key.
@@ -1165,7 +1201,8 @@ private:
     int rank = 0;
     for (int p = 0; p < n_; ++p) {
       int i = order_[size_t(p)];
-      if (p == 0 || start_[size_t(p)] || compare(order_[size_t(p - 1)], i) != 0) {
+      if (p == 0 || start_[size_t(p)] ||
+          (keyed_ ? key_[size_t(order_[size_t(p - 1)])] != key_[size_t(i)] : compare(order_[size_t(p - 1)], i) != 0)) {
         start_[size_t(p)] = 1;
         ++rank;
       }

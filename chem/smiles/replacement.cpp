@@ -109,17 +109,29 @@ int askedElement(const S_KIV_AT& qa, unsigned flags) {
 // by pattern atom, and, made when first needed, each atom's bonds that
 // join it to another atom of the chemical, in bond order.
 struct Placement {
+  // The arrays, kept from test to test: the normalising rules ask this of
+  // every structure read.
+  struct Buffers {
+    std::vector<uint8_t> taken;
+    std::vector<int> asked, start, bonds, fill, held;
+    std::vector<std::pair<int, int>> around;
+  };
+
   ChemicalData* target;
   ChemicalData* pattern;
   unsigned flags;
   int n;
-  std::vector<uint8_t> taken;     // pattern atom q, target atom t at q * n + t
-  std::vector<int> asked;         // askedElement of each pattern atom
-  std::vector<int> start, bonds;  // atom t's bonds: bonds[start[t]] to bonds[start[t + 1]]
+  std::vector<uint8_t>& taken;     // pattern atom q, target atom t at q * n + t
+  std::vector<int>& asked;         // askedElement of each pattern atom
+  std::vector<int>&start, &bonds;  // atom t's bonds: bonds[start[t]] to bonds[start[t + 1]]
+  std::vector<int>& fill;
 
-  Placement(ChemicalData* t, ChemicalData* p, unsigned f)
-      : target(t), pattern(p), flags(f), n(t->nAtoms()), taken(size_t(p->nAtoms()) * size_t(n), 0),
-        asked(size_t(p->nAtoms())) {
+  Placement(ChemicalData* t, ChemicalData* p, unsigned f, Buffers& b)
+      : target(t), pattern(p), flags(f), n(t->nAtoms()), taken(b.taken), asked(b.asked), start(b.start),
+        bonds(b.bonds), fill(b.fill) {
+    taken.assign(size_t(p->nAtoms()) * size_t(n), 0);
+    asked.resize(size_t(p->nAtoms()));
+    start.clear();
     for (int q = 0; q < p->nAtoms(); ++q) asked[size_t(q)] = askedElement(p->atom(q), f);
   }
 
@@ -139,7 +151,7 @@ struct Placement {
     }
     for (int i = 0; i < n; ++i) start[size_t(i) + 1] += start[size_t(i)];
     bonds.resize(size_t(start[size_t(n)]));
-    std::vector<int> fill(start.begin(), start.end() - 1);
+    fill.assign(start.begin(), start.end() - 1);
     for (int j = 0; j < m; ++j) {
       const S_BO& b = target->bond(j);
       if (!usable(b)) continue;
@@ -191,7 +203,8 @@ bool neighboursPlaced(Placement& pl, int t, const std::vector<std::pair<int, int
 bool everyPatternAtomPlaced(ChemicalData* target, ChemicalData* pattern, unsigned flags) {
   BracketHydrogens hydrogens(pattern, false);
   pattern->init_linum();
-  Placement pl(target, pattern, flags);
+  static thread_local Placement::Buffers buffers;
+  Placement pl(target, pattern, flags, buffers);
   const int n = pl.n, np = pattern->nAtoms();
   for (int q = 0; q < np; ++q) {
     bool any = false;
@@ -199,8 +212,8 @@ bool everyPatternAtomPlaced(ChemicalData* target, ChemicalData* pattern, unsigne
     if (!any) return false;
   }
   pl.makeBonds();
-  std::vector<std::pair<int, int>> around;  // neighbour atom, bond
-  std::vector<int> held;
+  std::vector<std::pair<int, int>>& around = buffers.around;  // neighbour atom, bond
+  std::vector<int>& held = buffers.held;
   for (int q = 0; q < np; ++q) {
     around.clear();
     for (int k = 0; k < pattern->nBonds(); ++k) {
