@@ -299,9 +299,12 @@ int replaceUnscreened(ChemicalData& c, ChemicalData* p, const Chemical& work, un
   // The matcher clears its mark bit and the R marks on every atom and
   // writes the replaced atoms' flags; what the other atoms and the bonds
   // held is put back at the end.
-  std::vector<uint32_t> atomFlags(static_cast<size_t>(n));
-  std::vector<uint32_t> bondFlags(static_cast<size_t>(c.nBonds()));
-  std::vector<uint8_t> apoMarks(static_cast<size_t>(n));
+  // Kept from search to search: the normalising rules search many structures.
+  static thread_local std::vector<uint32_t> atomFlags, bondFlags;
+  static thread_local std::vector<uint8_t> apoMarks, touched;
+  atomFlags.resize(static_cast<size_t>(n));
+  bondFlags.resize(static_cast<size_t>(c.nBonds()));
+  apoMarks.resize(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
     atomFlags[size_t(i)] = c.atom(i).flags;
     apoMarks[size_t(i)] = c.atom(i).apoMark;
@@ -312,7 +315,7 @@ int replaceUnscreened(ChemicalData& c, ChemicalData* p, const Chemical& work, un
   // 0 untouched, 1 written by the replacement, 2 matched only (beyond the
   // replacement's atoms). Every round takes at least one atom out, so the
   // atom count bounds the rounds.
-  std::vector<uint8_t> touched(static_cast<size_t>(n), 0);
+  touched.assign(static_cast<size_t>(n), 0);
   int rounds = 0;
   while (rounds < n && !pageOutOfTime()) {
     int found = fnsbuu(flags, AT_MARKED, &c, p, nullptr, nullptr, false, nullptr, nullptr, false,
