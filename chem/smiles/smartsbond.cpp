@@ -134,6 +134,9 @@ bool SmartsParser::bt(S_BO& b) {
 
 void SmartsParser::getRingClosure(S_BO& b) {
   if (lexem == 0 || lexem == '%' || smartsbond_cpp::isDigit(lexem)) return;
+  // A character that starts no bond (the next atom, a branch): bt would
+  // read nothing, and everything is put back.
+  if (!std::strchr("!@-/\\=#:.~", lexem)) return;
   const int savedPos = pos, savedComponents = components;
   const char savedLexem = lexem;
   const KivString savedError = error;
