@@ -69,6 +69,15 @@ public:
   struct Buffers {
     std::vector<Scratch> scratch;
     std::vector<int> grown[2], meeting, p1, p2;
+    // For splitComponents: discovery times, lowlinks, the atoms not yet
+    // given a component, and the depth-first frames (an atom, its next
+    // neighbour slot, whether its parent's bond was passed over).
+    struct Frame {
+      int atom, slot;
+      bool skipped;
+    };
+    std::vector<int> disc, low, held;
+    std::vector<Frame> frames;
   };
 
   RingSearch(ChemicalData* c, Buffers& b)
@@ -77,6 +86,7 @@ public:
     scratch_.assign(size_t(c->nAtoms()), Scratch());
     for (std::vector<int>* v : {&grown_[0], &grown_[1], &meeting_, &p1_, &p2_}) v->reserve(scratch_.size());
     peel();
+    splitComponents(b);
   }
 
   // Calls found(p1, p2) for each candidate of the closure bond, through
@@ -86,6 +96,10 @@ public:
   void fromBond(const S_BO& closure, Found found) {
     int a1 = closure.atomA, a2 = closure.atomB;
     if (scratch_[size_t(a1)].peeled || scratch_[size_t(a2)].peeled) return;
+    // A ring through the bond lies in the ends' component (see
+    // splitComponents); a bond between two components searches all.
+    int comp = scratch_[size_t(a1)].comp;
+    within_ = comp == scratch_[size_t(a2)].comp ? comp : -1;
     ++tick_;
     // Both trees hold both ends, so that neither takes the closure bond.
     for (int t = 0; t < 2; ++t) {
@@ -114,11 +128,13 @@ private:
     int depth[2] = {0, 0};
     int onPath = 0;  // stamp of disjointPaths
     int degree = 0;  // neighbour entries not peeled, while peeling
+    int comp = -1;   // two-edge-connected component of an atom not peeled
     bool peeled = false;
   };
   S_KIV_AT* base_;
   std::vector<Scratch>& scratch_;
   int tick_ = 0, pathTick_ = 0;
+  int within_ = -1;  // the component the trees of the present bond stay in; -1 all
   std::vector<int> (&grown_)[2];
   std::vector<int>&meeting_, &p1_, &p2_;
 
@@ -156,6 +172,68 @@ private:
     }
   }
 
+  // Numbers the two-edge-connected components of the atoms not peeled
+  // (the parts left when every bond on no cycle, a chain between ring
+  // systems, is cut). A simple path between two atoms of one component
+  // never crosses such a bond, since it would have to cross it back: so
+  // the trees reach the atoms of the closure bond's component along the
+  // same paths, in the same order and at the same depths without the
+  // atoms beyond, and an atom beyond has both paths through the bond that
+  // cuts it off, which share an atom other than itself. The candidates are
+  // the same with the trees kept inside the component. Bridges by
+  // lowlinks, the components popped from a stack of atoms; depth-first
+  // without recursion, a parent's bond passed over once (a second bond to
+  // the same atom closes a cycle).
+  void splitComponents(Buffers& b) {
+    int n = int(scratch_.size()), time = 0, comps = 0;
+    std::vector<int>&disc = b.disc, &low = b.low, &held = b.held;
+    std::vector<Buffers::Frame>& frames = b.frames;
+    disc.assign(size_t(n), 0);
+    low.assign(size_t(n), 0);
+    held.clear();
+    for (int r = 0; r < n; ++r) {
+      if (scratch_[size_t(r)].peeled || disc[size_t(r)]) continue;
+      frames.clear();
+      disc[size_t(r)] = low[size_t(r)] = ++time;
+      held.push_back(r);
+      frames.push_back({r, 0, false});
+      while (!frames.empty()) {
+        const int v = frames.back().atom;
+        const int parent = frames.size() > 1 ? frames[frames.size() - 2].atom : -1;
+        const S_KIV_AT& a = base_[v];
+        int slot = frames.back().slot;
+        if (a.nbr && a.nbr[slot]) {
+          frames.back().slot = slot + 1;
+          int w = int(a.nbr[slot] - base_);
+          if (w == v || scratch_[size_t(w)].peeled) continue;
+          if (w == parent && !frames.back().skipped) {
+            frames.back().skipped = true;
+            continue;
+          }
+          if (disc[size_t(w)]) {
+            low[size_t(v)] = std::min(low[size_t(v)], disc[size_t(w)]);
+            continue;
+          }
+          disc[size_t(w)] = low[size_t(w)] = ++time;
+          held.push_back(w);
+          frames.push_back({w, 0, false});
+          continue;
+        }
+        frames.pop_back();
+        if (low[size_t(v)] == disc[size_t(v)]) {
+          for (;;) {
+            int x = held.back();
+            held.pop_back();
+            scratch_[size_t(x)].comp = comps;
+            if (x == v) break;
+          }
+          ++comps;
+        }
+        if (parent >= 0) low[size_t(parent)] = std::min(low[size_t(parent)], low[size_t(v)]);
+      }
+    }
+  }
+
   void grow(int t, int root, std::vector<int>& grown) {
     grown.clear();
     Scratch& r = scratch_[size_t(root)];
@@ -172,7 +250,7 @@ private:
       for (int s = 0; a.nbr[s]; ++s) {
         int j = int(a.nbr[s] - base_);
         Scratch& x = scratch_[size_t(j)];
-        if (x.seen[t] == tick_ || j == v || x.peeled) continue;
+        if (x.seen[t] == tick_ || j == v || x.peeled || (within_ >= 0 && x.comp != within_)) continue;
         x.seen[t] = tick_;
         x.node[t] = tick_;
         x.parent[t] = v;
