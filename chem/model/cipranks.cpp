@@ -928,7 +928,9 @@ public:
       return;
     }
     int classes = renumber();
-    for (;;) {
+    // Once every atom is a class of its own a pass recodes nothing and
+    // renumbers to the same ranks.
+    while (classes < n_) {
       runs_.clear();
       for (int p = 0; p < n_;) {
         int e = p + 1;
