@@ -884,6 +884,7 @@ int initialCodes(const S_KIV_AT& a, unsigned flags, int hNumber, Push push) {
 class Refiner {
 public:
   static constexpr int kByChangesFrom = 100;  // atoms
+  static constexpr int kKeptAtoms = 1024;     // largest structure whose arrays are kept
 
   // The arrays of one refinement, kept from structure to structure:
   // perception ranks every structure it reads.
@@ -1245,6 +1246,8 @@ long ChemicalData::assignCIP(unsigned flags, S_PRI<S_KIV_AT>* recs, unsigned mas
   if (!(flags & CIP_CANONICAL)) {
     static thread_local cipranks_cpp::Refiner::Buffers buffers;
     cipranks_cpp::Refiner(*this, flags, mask, buffers).run();
+    // The arrays of a large structure are not held on to.
+    if (n > cipranks_cpp::Refiner::kKeptAtoms) buffers = cipranks_cpp::Refiner::Buffers();
     return 0;
   }
   // One block for all records; the codes need no clearing.

@@ -108,4 +108,10 @@ void ChemicalData::replaceAfterVek() {
   }
   if (replaced > 0) calcConnectivity(0);
   assignHyb();
+  // The words of a large structure are not held on to.
+  if (n > 4096 || m > 4096) {
+    std::vector<uint32_t>().swap(atomFlags);
+    std::vector<uint32_t>().swap(bondFlags);
+    for (std::vector<uint8_t>* v : {&bondTypes, &atRetyped, &keepsAromaticBond}) std::vector<uint8_t>().swap(*v);
+  }
 }

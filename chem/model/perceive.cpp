@@ -267,9 +267,12 @@ public:
     if (!m) return;
     for (size_t cell : written_) cells_[cell] = nullptr;
     busy_ = false;
+    // The cells of a large structure are not held on to.
+    if (cells_.size() > kKeptCells) std::vector<S_BO*>().swap(cells_);
   }
 
 private:
+  static constexpr size_t kKeptCells = 256 * 256;
   std::vector<S_BO*> cells_;  // null but where a fill wrote
   std::vector<size_t> written_;
   bool busy_ = false;  // a perception within a perception makes its own

@@ -485,6 +485,9 @@ void prune(Candidates& all, int closures, int n) {
 
 uint8_t saturatedIncrement(uint8_t v) { return v == 255 ? v : uint8_t(v + 1); }
 
+// The largest structure whose search arrays findSSSR keeps for the next.
+const int kKeptAtoms = 1024;
+
 }  // namespace rings_cpp
 
 S_CHEMICAL_RING::S_CHEMICAL_RING(S_BO* seed, const Array<S_KIV_AT*>& p1,
@@ -609,6 +612,9 @@ void ChemicalData::findSSSR(S_BO** bomt) {
     }
   }
 
+  // The arrays of a large structure are not held on to.
+  if (n > kKeptAtoms) buffers = RingSearch::Buffers();
+
   S_BO** own = nullptr;
   if (!bomt && !(flags & CH_SHORT_PERCEPTION)) own = bomt = calc_bomt();
   BondLookup lookup(this, bomt);
@@ -644,4 +650,5 @@ void ChemicalData::findSSSR(S_BO** bomt) {
     }
   }
   free(own);
+  if (n > kKeptAtoms) cands = Candidates();
 }

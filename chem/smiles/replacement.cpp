@@ -204,6 +204,14 @@ bool everyPatternAtomPlaced(ChemicalData* target, ChemicalData* pattern, unsigne
   BracketHydrogens hydrogens(pattern, false);
   pattern->init_linum();
   static thread_local Placement::Buffers buffers;
+  // The arrays of a large structure are not held on to.
+  struct Trim {
+    Placement::Buffers& b;
+    int n;
+    ~Trim() {
+      if (n > 4096) b = Placement::Buffers();
+    }
+  } trim{buffers, target->nAtoms()};
   Placement pl(target, pattern, flags, buffers);
   const int n = pl.n, np = pattern->nAtoms();
   for (int q = 0; q < np; ++q) {
@@ -342,6 +350,13 @@ int replaceUnscreened(ChemicalData& c, ChemicalData* p, const Chemical& work, un
   for (int k = 0; k < c.nBonds(); ++k)
     c.bond(k).flags = (bondFlags[size_t(k)] & ~BO_AROMATIC) | (c.bond(k).flags & BO_AROMATIC);
   if (rounds > 0) c.calcConnectivity(0);
+  // The words of a large structure are not held on to.
+  if (n > 4096 || c.nBonds() > 4096) {
+    std::vector<uint32_t>().swap(atomFlags);
+    std::vector<uint32_t>().swap(bondFlags);
+    std::vector<uint8_t>().swap(apoMarks);
+    std::vector<uint8_t>().swap(touched);
+  }
   return rounds;
 }
 

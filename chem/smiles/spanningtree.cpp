@@ -78,4 +78,10 @@ void ChemicalData::buildTree(int n, uint8_t* tree, const uint8_t* keys, bool key
       tree[size_t(b.atomB) * size_t(n) + b.atomA] = 2;
     }
   }
+  // The arrays of a large structure are not held on to.
+  if (n > 4096 || nBonds() > 4096) {
+    std::vector<int>().swap(key);
+    std::vector<int>().swap(order);
+    std::vector<int>().swap(label);
+  }
 }
