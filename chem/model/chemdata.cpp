@@ -280,10 +280,10 @@ S_KIV_AT* ChemicalData::addAtom(const S_KIV_AT& a) {
     S_KIV_AT held(a);
     return addAtom(held);
   }
-  atoms->append(S_KIV_AT());
-  S_KIV_AT* last = &(*atoms)[atoms->count - 1];
-  last->copyFrom(a);
-  return last;
+  // The new slot is zero-filled, and the assignment copies every field
+  // (S_KIV_AT::copyFrom).
+  atoms->append(a);
+  return &(*atoms)[atoms->count - 1];
 }
 
 S_BO* ChemicalData::addBond(const S_BO& b) {

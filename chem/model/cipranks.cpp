@@ -884,14 +884,28 @@ int initialCodes(const S_KIV_AT& a, unsigned flags, int hNumber, Push push) {
 class Refiner {
 public:
   static constexpr int kByChangesFrom = 100;  // atoms
+  static constexpr int kKeptAtoms = 1024;     // largest structure whose arrays are kept
 
-  Refiner(ChemicalData& c, unsigned flags, unsigned mask) : c_(c), n_(c.nAtoms()), flags_(flags), mask_(mask) {}
+  // The arrays of one refinement, kept from structure to structure:
+  // perception ranks every structure it reads.
+  struct Buffers {
+    std::vector<int32_t> pool;
+    std::vector<int> len, order;
+    std::vector<char> start;
+    std::vector<std::pair<int, int>> runs;
+    std::vector<uint64_t> key;
+  };
+
+  Refiner(ChemicalData& c, unsigned flags, unsigned mask, Buffers& b)
+      : c_(c), n_(c.nAtoms()), flags_(flags), mask_(mask), key_(b.key), pool_(b.pool), len_(b.len),
+        order_(b.order), start_(b.start), runs_(b.runs) {}
 
   void run() {
     base_ = &c_.atom(0);
     // Codes are read only up to their length: the pool needs no clearing.
-    pool_.reset(new int32_t[size_t(n_) * CIP_MAX_CODES]);
+    if (pool_.size() < size_t(n_) * CIP_MAX_CODES) pool_.resize(size_t(n_) * CIP_MAX_CODES);
     len_.assign(size_t(n_), 0);
+    key_.resize(size_t(n_));
     order_.resize(size_t(n_));
     start_.assign(size_t(n_), 0);
     std::vector<int> hNumber;
@@ -915,7 +929,9 @@ public:
       return;
     }
     int classes = renumber();
-    for (;;) {
+    // Once every atom is a class of its own a pass recodes nothing and
+    // renumbers to the same ranks.
+    while (classes < n_) {
       runs_.clear();
       for (int p = 0; p < n_;) {
         int e = p + 1;
@@ -924,10 +940,18 @@ public:
         p = e;
       }
       // Every code of a pass comes from the ranks before it.
+      keyed_ = true;
       for (const auto& run : runs_)
         for (int p = run.first; p < run.second; ++p) recode(order_[size_t(p)]);
-      for (const auto& run : runs_) sortRun(run.first, run.second);
+      for (const auto& run : runs_) {
+        if (keyed_)
+          std::sort(order_.begin() + run.first, order_.begin() + run.second,
+                    [this](int i, int j) { return key_[size_t(i)] < key_[size_t(j)]; });
+        else
+          sortRun(run.first, run.second);
+      }
       int now = renumber();
+      keyed_ = false;
       if (now == classes) break;
       classes = now;
     }
@@ -938,12 +962,17 @@ private:
   int n_;
   unsigned flags_, mask_;
   S_KIV_AT* base_ = nullptr;
-  std::unique_ptr<int32_t[]> pool_;
-  std::vector<int> len_, order_;
-  std::vector<char> start_;  // position begins a class
-  std::vector<std::pair<int, int>> runs_;
+  // The codes after the first of a pass packed into one word, when every
+  // atom's fit: a class's codes begin with its rank, so the words order
+  // the atoms of one class as their codes do (see pack).
+  std::vector<uint64_t>& key_;
+  bool keyed_ = false;
+  std::vector<int32_t>& pool_;
+  std::vector<int>&len_, &order_;
+  std::vector<char>& start_;  // position begins a class
+  std::vector<std::pair<int, int>>& runs_;
 
-  int32_t* codesOf(int i) { return pool_.get() + size_t(i) * CIP_MAX_CODES; }
+  int32_t* codesOf(int i) { return pool_.data() + size_t(i) * CIP_MAX_CODES; }
 
   // ---- refinement by changes ----
   // A pass splits classes by codes that only compare ranks: any values
@@ -1123,7 +1152,35 @@ private:
         [&](int32_t v) {
           if (len < CIP_MAX_CODES) codes[len++] = v;
         });
-    if (len > 2) std::sort(codes + 1, codes + len, [](int32_t x, int32_t y) { return x > y; });
+    // Larger first by insertion: an atom has a few codes, and equal codes
+    // are alike, so any sort gives the same codes.
+    for (int k = 2; k < len; ++k) {
+      int32_t v = codes[k];
+      int j = k;
+      for (; j > 1 && codes[j - 1] < v; --j) codes[j] = codes[j - 1];
+      codes[j] = v;
+    }
+    if (keyed_) keyed_ = pack(codes, len, key_[size_t(i)]);
+  }
+
+  // Codes 1 to len - 1 as digits of kKeyBits bits, each code plus one, the
+  // first the highest and missing ones 0: the words order as the codes
+  // after the first do by compare (a code sequence that is the start of
+  // another sorts first). False when they do not fit.
+  static constexpr int kKeyBits = 10, kKeyDigits = 6;
+  static bool pack(const int32_t* codes, int len, uint64_t& key) {
+    if (len - 1 > kKeyDigits) return false;
+    uint64_t k = 0;
+    for (int d = 1; d <= kKeyDigits; ++d) {
+      uint64_t digit = 0;
+      if (d < len) {
+        if (codes[d] < 0 || codes[d] >= (1 << kKeyBits) - 1) return false;
+        digit = uint64_t(codes[d]) + 1;
+      }
+      k = (k << kKeyBits) | digit;
+    }
+    key = k;
+    return true;
   }
 
   // The order of S_PRI::cmp_cip for records of one group and key.
@@ -1147,7 +1204,8 @@ private:
     int rank = 0;
     for (int p = 0; p < n_; ++p) {
       int i = order_[size_t(p)];
-      if (p == 0 || start_[size_t(p)] || compare(order_[size_t(p - 1)], i) != 0) {
+      if (p == 0 || start_[size_t(p)] ||
+          (keyed_ ? key_[size_t(order_[size_t(p - 1)])] != key_[size_t(i)] : compare(order_[size_t(p - 1)], i) != 0)) {
         start_[size_t(p)] = 1;
         ++rank;
       }
@@ -1186,7 +1244,10 @@ long ChemicalData::assignCIP(unsigned flags, S_PRI<S_KIV_AT>* recs, unsigned mas
     return 0;
   }
   if (!(flags & CIP_CANONICAL)) {
-    cipranks_cpp::Refiner(*this, flags, mask).run();
+    static thread_local cipranks_cpp::Refiner::Buffers buffers;
+    cipranks_cpp::Refiner(*this, flags, mask, buffers).run();
+    // The arrays of a large structure are not held on to.
+    if (n > cipranks_cpp::Refiner::kKeptAtoms) buffers = cipranks_cpp::Refiner::Buffers();
     return 0;
   }
   // One block for all records; the codes need no clearing.

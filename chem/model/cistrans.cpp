@@ -367,7 +367,22 @@ bool ChemicalData::assignCisTransFromSmiles() {
   using namespace cistrans_cpp;
   if (nBonds() == 0) return true;
   if (!bondsValid(*this)) return true;
-  for (int k = 0; k < nBonds(); ++k) bond(k).flags &= ~BO_SWAP_ENDS;
+  bool marked = false;
+  for (int k = 0; k < nBonds(); ++k) {
+    bond(k).flags &= ~BO_SWAP_ENDS;
+    if (bond(k).flags & (kDirs | kConf)) marked = true;
+  }
+  // Without a direction or a stored configuration no bond has a relation
+  // to take (calcCisTransFromBond gives 0 and writes nothing): what the
+  // sweep leaves is the exchange of the reference atoms of each bond that
+  // it would turn round and turn back.
+  if (!marked) {
+    for (int k = 0; k < nBonds(); ++k) {
+      S_BO& b = bond(k);
+      if (atom(b.atomB).cipRank < atom(b.atomA).cipRank) std::swap(b.ctAt1, b.ctAt2);
+    }
+    return true;
+  }
   GVector<ct_bond_t> recs = sortedBonds(*this, [](const S_BO&) { return true; });
   struct Entry {
     S_BO* bond;

@@ -64,9 +64,12 @@ void ChemicalData::replaceAfterVek() {
   using namespace normalise_cpp;
   const GVector<KivPair<Chemical, Chemical>>& repl = rules();
   int n = nAtoms(), m = nBonds();
-  std::vector<uint32_t> atomFlags(static_cast<size_t>(n));
-  std::vector<uint32_t> bondFlags(static_cast<size_t>(m));
-  std::vector<uint8_t> bondTypes(static_cast<size_t>(m));
+  // Kept from structure to structure: every structure read is normalised.
+  static thread_local std::vector<uint32_t> atomFlags, bondFlags;
+  static thread_local std::vector<uint8_t> bondTypes, atRetyped, keepsAromaticBond;
+  atomFlags.resize(static_cast<size_t>(n));
+  bondFlags.resize(static_cast<size_t>(m));
+  bondTypes.resize(static_cast<size_t>(m));
   for (int i = 0; i < n; ++i) atomFlags[size_t(i)] = atom(i).flags;
   for (int k = 0; k < m; ++k) {
     bondFlags[size_t(k)] = bond(k).flags;
@@ -78,7 +81,7 @@ void ChemicalData::replaceAfterVek() {
   // The saved words go back, but a bond the rules retyped takes its
   // aromatic bits from its new type, and an atom at such a bond stays
   // aromatic only while it keeps an aromatic bond.
-  std::vector<uint8_t> atRetyped(static_cast<size_t>(n), 0);
+  atRetyped.assign(static_cast<size_t>(n), 0);
   for (int k = 0; k < m; ++k) {
     S_BO& b = bond(k);
     uint32_t saved = bondFlags[size_t(k)];
@@ -91,7 +94,7 @@ void ChemicalData::replaceAfterVek() {
     if (b.atomA < n) atRetyped[b.atomA] = 1;
     if (b.atomB < n) atRetyped[b.atomB] = 1;
   }
-  std::vector<uint8_t> keepsAromaticBond(static_cast<size_t>(n), 0);
+  keepsAromaticBond.assign(static_cast<size_t>(n), 0);
   for (int k = 0; k < m; ++k) {
     const S_BO& b = bond(k);
     if (!aromaticBond(b)) continue;
@@ -105,4 +108,10 @@ void ChemicalData::replaceAfterVek() {
   }
   if (replaced > 0) calcConnectivity(0);
   assignHyb();
+  // The words of a large structure are not held on to.
+  if (n > 4096 || m > 4096) {
+    std::vector<uint32_t>().swap(atomFlags);
+    std::vector<uint32_t>().swap(bondFlags);
+    for (std::vector<uint8_t>* v : {&bondTypes, &atRetyped, &keepsAromaticBond}) std::vector<uint8_t>().swap(*v);
+  }
 }

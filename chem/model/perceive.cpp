@@ -237,6 +237,47 @@ void markUndefinedTautomer(ChemicalData& c) {
   }
 }
 
+// The bond matrix of calc_bomt in cells kept from structure to structure:
+// perception wants one for every structure it reads, and a fresh zeroed
+// block each time cost more than its use. The cells written are noted and
+// cleared again by release.
+class KeptMatrix {
+public:
+  S_BO** fill(ChemicalData& c) {
+    int n = c.nAtoms();
+    if (busy_ || n == 0 || n > kMaxMatrixAtoms) return nullptr;
+    busy_ = true;
+    size_t cells = size_t(n) * size_t(n);
+    if (cells_.size() < cells) cells_.resize(cells, nullptr);
+    written_.clear();
+    S_BO* block = c.bonds ? c.bonds->block : nullptr;
+    for (int k = 0, nb = c.nBonds(); k < nb; ++k) {
+      S_BO* b = &block[k];
+      if (b->atomA >= n || b->atomB >= n) continue;
+      size_t ab = size_t(b->atomA) * n + b->atomB, ba = size_t(b->atomB) * n + b->atomA;
+      cells_[ab] = b;
+      cells_[ba] = b;
+      written_.push_back(ab);
+      written_.push_back(ba);
+    }
+    return cells_.data();
+  }
+
+  void release(S_BO** m) {
+    if (!m) return;
+    for (size_t cell : written_) cells_[cell] = nullptr;
+    busy_ = false;
+    // The cells of a large structure are not held on to.
+    if (cells_.size() > kKeptCells) std::vector<S_BO*>().swap(cells_);
+  }
+
+private:
+  static constexpr size_t kKeptCells = 256 * 256;
+  std::vector<S_BO*> cells_;  // null but where a fill wrote
+  std::vector<size_t> written_;
+  bool busy_ = false;  // a perception within a perception makes its own
+};
+
 }  // namespace perceive_cpp
 
 void ChemicalData::processChemical_new(bool full) {
@@ -253,7 +294,9 @@ void ChemicalData::processChemical_new(bool full) {
     return;
   }
   // Without the matrix (too many atoms, or no memory) the steps scan bonds.
-  S_BO** bomt = calc_bomt();
+  static thread_local KeptMatrix kept;
+  S_BO** keptCells = kept.fill(*this);
+  S_BO** bomt = keptCells ? keptCells : calc_bomt();
   init_linum();
   calcConnectivity(0);
   findSSSR(bomt);
@@ -288,5 +331,6 @@ void ChemicalData::processChemical_new(bool full) {
     setIgnoreCTbonds(this);
   else if (full)
     assignCisTrans();
-  free(bomt);
+  if (keptCells) kept.release(keptCells);
+  else free(bomt);
 }

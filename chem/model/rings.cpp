@@ -61,11 +61,32 @@ void growTree(ChemicalData* c, int maxDepth, S_KIV_AT* root, S_AT_TREE_NODE* par
 // bonds. The trees visit neighbours in neighbour-list order, level by
 // level, as treeFromAtom does.
 class RingSearch {
+  struct Scratch;
+
 public:
-  explicit RingSearch(ChemicalData* c)
-      : base_(c->nAtoms() ? &c->atom(0) : nullptr), scratch_(size_t(c->nAtoms())) {
+  // The arrays of a search, kept from structure to structure by the
+  // perception of each (findSSSR).
+  struct Buffers {
+    std::vector<Scratch> scratch;
+    std::vector<int> grown[2], meeting, p1, p2;
+    // For splitComponents: discovery times, lowlinks, the atoms not yet
+    // given a component, and the depth-first frames (an atom, its next
+    // neighbour slot, whether its parent's bond was passed over).
+    struct Frame {
+      int atom, slot;
+      bool skipped;
+    };
+    std::vector<int> disc, low, held;
+    std::vector<Frame> frames;
+  };
+
+  RingSearch(ChemicalData* c, Buffers& b)
+      : base_(c->nAtoms() ? &c->atom(0) : nullptr), scratch_(b.scratch), grown_(b.grown),
+        meeting_(b.meeting), p1_(b.p1), p2_(b.p2) {
+    scratch_.assign(size_t(c->nAtoms()), Scratch());
     for (std::vector<int>* v : {&grown_[0], &grown_[1], &meeting_, &p1_, &p2_}) v->reserve(scratch_.size());
     peel();
+    splitComponents(b);
   }
 
   // Calls found(p1, p2) for each candidate of the closure bond, through
@@ -75,6 +96,10 @@ public:
   void fromBond(const S_BO& closure, Found found) {
     int a1 = closure.atomA, a2 = closure.atomB;
     if (scratch_[size_t(a1)].peeled || scratch_[size_t(a2)].peeled) return;
+    // A ring through the bond lies in the ends' component (see
+    // splitComponents); a bond between two components searches all.
+    int comp = scratch_[size_t(a1)].comp;
+    within_ = comp == scratch_[size_t(a2)].comp ? comp : -1;
     ++tick_;
     // Both trees hold both ends, so that neither takes the closure bond.
     for (int t = 0; t < 2; ++t) {
@@ -103,12 +128,15 @@ private:
     int depth[2] = {0, 0};
     int onPath = 0;  // stamp of disjointPaths
     int degree = 0;  // neighbour entries not peeled, while peeling
+    int comp = -1;   // two-edge-connected component of an atom not peeled
     bool peeled = false;
   };
   S_KIV_AT* base_;
-  std::vector<Scratch> scratch_;
+  std::vector<Scratch>& scratch_;
   int tick_ = 0, pathTick_ = 0;
-  std::vector<int> grown_[2], meeting_, p1_, p2_;
+  int within_ = -1;  // the component the trees of the present bond stay in; -1 all
+  std::vector<int> (&grown_)[2];
+  std::vector<int>&meeting_, &p1_, &p2_;
 
   // Marks the atoms that no candidate can hold: those left with at most
   // one neighbour entry (self bonds aside) when such atoms are removed
@@ -144,6 +172,68 @@ private:
     }
   }
 
+  // Numbers the two-edge-connected components of the atoms not peeled
+  // (the parts left when every bond on no cycle, a chain between ring
+  // systems, is cut). A simple path between two atoms of one component
+  // never crosses such a bond, since it would have to cross it back: so
+  // the trees reach the atoms of the closure bond's component along the
+  // same paths, in the same order and at the same depths without the
+  // atoms beyond, and an atom beyond has both paths through the bond that
+  // cuts it off, which share an atom other than itself. The candidates are
+  // the same with the trees kept inside the component. Bridges by
+  // lowlinks, the components popped from a stack of atoms; depth-first
+  // without recursion, a parent's bond passed over once (a second bond to
+  // the same atom closes a cycle).
+  void splitComponents(Buffers& b) {
+    int n = int(scratch_.size()), time = 0, comps = 0;
+    std::vector<int>&disc = b.disc, &low = b.low, &held = b.held;
+    std::vector<Buffers::Frame>& frames = b.frames;
+    disc.assign(size_t(n), 0);
+    low.assign(size_t(n), 0);
+    held.clear();
+    for (int r = 0; r < n; ++r) {
+      if (scratch_[size_t(r)].peeled || disc[size_t(r)]) continue;
+      frames.clear();
+      disc[size_t(r)] = low[size_t(r)] = ++time;
+      held.push_back(r);
+      frames.push_back({r, 0, false});
+      while (!frames.empty()) {
+        const int v = frames.back().atom;
+        const int parent = frames.size() > 1 ? frames[frames.size() - 2].atom : -1;
+        const S_KIV_AT& a = base_[v];
+        int slot = frames.back().slot;
+        if (a.nbr && a.nbr[slot]) {
+          frames.back().slot = slot + 1;
+          int w = int(a.nbr[slot] - base_);
+          if (w == v || scratch_[size_t(w)].peeled) continue;
+          if (w == parent && !frames.back().skipped) {
+            frames.back().skipped = true;
+            continue;
+          }
+          if (disc[size_t(w)]) {
+            low[size_t(v)] = std::min(low[size_t(v)], disc[size_t(w)]);
+            continue;
+          }
+          disc[size_t(w)] = low[size_t(w)] = ++time;
+          held.push_back(w);
+          frames.push_back({w, 0, false});
+          continue;
+        }
+        frames.pop_back();
+        if (low[size_t(v)] == disc[size_t(v)]) {
+          for (;;) {
+            int x = held.back();
+            held.pop_back();
+            scratch_[size_t(x)].comp = comps;
+            if (x == v) break;
+          }
+          ++comps;
+        }
+        if (parent >= 0) low[size_t(parent)] = std::min(low[size_t(parent)], low[size_t(v)]);
+      }
+    }
+  }
+
   void grow(int t, int root, std::vector<int>& grown) {
     grown.clear();
     Scratch& r = scratch_[size_t(root)];
@@ -160,7 +250,7 @@ private:
       for (int s = 0; a.nbr[s]; ++s) {
         int j = int(a.nbr[s] - base_);
         Scratch& x = scratch_[size_t(j)];
-        if (x.seen[t] == tick_ || j == v || x.peeled) continue;
+        if (x.seen[t] == tick_ || j == v || x.peeled || (within_ >= 0 && x.comp != within_)) continue;
         x.seen[t] = tick_;
         x.node[t] = tick_;
         x.parent[t] = v;
@@ -218,7 +308,13 @@ struct Candidates {
   std::vector<int> mark;   // per atom: the number of the ring being added
   int adding = 0;
 
-  explicit Candidates(int n) : mark(size_t(n), 0) {
+  // Empty, for a structure of n atoms; the arrays keep their storage.
+  void reset(int n) {
+    list.clear();
+    ringAtoms.clear();
+    table.clear();
+    mark.assign(size_t(n), 0);
+    adding = 0;
     list.reserve(16);
     ringAtoms.reserve(size_t(n) * 2 + 16);
   }
@@ -326,6 +422,10 @@ struct BondLookup {
 // Orders the candidates by ascending size, equal sizes in the order found
 // (what a stable sort by cmp_rng_size gives), by counting: sizes are small.
 void sortBySize(std::vector<Candidates::Cand>& cands) {
+  // Found in order of size already (mostly): the stable order is the same.
+  if (std::is_sorted(cands.begin(), cands.end(),
+                     [](const Candidates::Cand& x, const Candidates::Cand& y) { return x.size < y.size; }))
+    return;
   int top = 0;
   for (const Candidates::Cand& c : cands) top = std::max(top, c.size);
   std::vector<int> first(size_t(top) + 2, 0);
@@ -384,6 +484,9 @@ void prune(Candidates& all, int closures, int n) {
 }
 
 uint8_t saturatedIncrement(uint8_t v) { return v == 255 ? v : uint8_t(v + 1); }
+
+// The largest structure whose search arrays findSSSR keeps for the next.
+const int kKeptAtoms = 1024;
 
 }  // namespace rings_cpp
 
@@ -462,7 +565,8 @@ void ChemicalData::findRingFromBond(S_BO* closure, Array<S_CHEMICAL_RING*>& cand
     out.count = 0;
     for (int v : path) out.append(&atom(v));
   };
-  rings_cpp::RingSearch(this).fromBond(*closure, [&](const std::vector<int>& path1, const std::vector<int>& path2) {
+  rings_cpp::RingSearch::Buffers buffers;
+  rings_cpp::RingSearch(this, buffers).fromBond(*closure, [&](const std::vector<int>& path1, const std::vector<int>& path2) {
     toAtoms(path1, p1);
     toAtoms(path2, p2);
     appendRing(closure, candidates, p1, p2);
@@ -494,9 +598,12 @@ void ChemicalData::findSSSR(S_BO** bomt) {
   if (closures == 0) return;
 
   for (int i = 0; i < n; ++i) atom(i).flags &= ~SCRATCH_BITS;
-  Candidates cands(n);
+  // Kept from structure to structure: perception finds the rings of each.
+  static thread_local Candidates cands;
+  static thread_local RingSearch::Buffers buffers;
+  cands.reset(n);
   {
-    RingSearch search(this);
+    RingSearch search(this, buffers);
     const S_KIV_AT* base = &atom(0);
     for (int k = 0; k < m; ++k) {
       const S_BO& b = bond(k);
@@ -504,6 +611,9 @@ void ChemicalData::findSSSR(S_BO** bomt) {
         search.fromBond(b, [&](const std::vector<int>& p1, const std::vector<int>& p2) { cands.add(base, p1, p2); });
     }
   }
+
+  // The arrays of a large structure are not held on to.
+  if (n > kKeptAtoms) buffers = RingSearch::Buffers();
 
   S_BO** own = nullptr;
   if (!bomt && !(flags & CH_SHORT_PERCEPTION)) own = bomt = calc_bomt();
@@ -540,4 +650,5 @@ void ChemicalData::findSSSR(S_BO** bomt) {
     }
   }
   free(own);
+  if (n > kKeptAtoms) cands = Candidates();
 }

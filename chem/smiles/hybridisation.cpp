@@ -84,8 +84,10 @@ bool linear(const HybCounts& n, const S_KIV_AT& a) {
 
 // Steps 4 and 5 of the rules: by hydrogens and neighbours, then by element.
 int hybOf(S_KIV_AT& a) {
-  HybCounts n = countAround(a);
+  // Counted only when needed: the counts change nothing, and most atoms
+  // of a structure carry four substituents.
   if (a.H(false) + a.nNbr > 3) return 3;
+  HybCounts n = countAround(a);
   switch (a.element()) {
     case EL_C:
     case EL_SI:

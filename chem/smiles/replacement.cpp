@@ -109,17 +109,29 @@ int askedElement(const S_KIV_AT& qa, unsigned flags) {
 // by pattern atom, and, made when first needed, each atom's bonds that
 // join it to another atom of the chemical, in bond order.
 struct Placement {
+  // The arrays, kept from test to test: the normalising rules ask this of
+  // every structure read.
+  struct Buffers {
+    std::vector<uint8_t> taken;
+    std::vector<int> asked, start, bonds, fill, held;
+    std::vector<std::pair<int, int>> around;
+  };
+
   ChemicalData* target;
   ChemicalData* pattern;
   unsigned flags;
   int n;
-  std::vector<uint8_t> taken;     // pattern atom q, target atom t at q * n + t
-  std::vector<int> asked;         // askedElement of each pattern atom
-  std::vector<int> start, bonds;  // atom t's bonds: bonds[start[t]] to bonds[start[t + 1]]
+  std::vector<uint8_t>& taken;     // pattern atom q, target atom t at q * n + t
+  std::vector<int>& asked;         // askedElement of each pattern atom
+  std::vector<int>&start, &bonds;  // atom t's bonds: bonds[start[t]] to bonds[start[t + 1]]
+  std::vector<int>& fill;
 
-  Placement(ChemicalData* t, ChemicalData* p, unsigned f)
-      : target(t), pattern(p), flags(f), n(t->nAtoms()), taken(size_t(p->nAtoms()) * size_t(n), 0),
-        asked(size_t(p->nAtoms())) {
+  Placement(ChemicalData* t, ChemicalData* p, unsigned f, Buffers& b)
+      : target(t), pattern(p), flags(f), n(t->nAtoms()), taken(b.taken), asked(b.asked), start(b.start),
+        bonds(b.bonds), fill(b.fill) {
+    taken.assign(size_t(p->nAtoms()) * size_t(n), 0);
+    asked.resize(size_t(p->nAtoms()));
+    start.clear();
     for (int q = 0; q < p->nAtoms(); ++q) asked[size_t(q)] = askedElement(p->atom(q), f);
   }
 
@@ -139,7 +151,7 @@ struct Placement {
     }
     for (int i = 0; i < n; ++i) start[size_t(i) + 1] += start[size_t(i)];
     bonds.resize(size_t(start[size_t(n)]));
-    std::vector<int> fill(start.begin(), start.end() - 1);
+    fill.assign(start.begin(), start.end() - 1);
     for (int j = 0; j < m; ++j) {
       const S_BO& b = target->bond(j);
       if (!usable(b)) continue;
@@ -191,7 +203,16 @@ bool neighboursPlaced(Placement& pl, int t, const std::vector<std::pair<int, int
 bool everyPatternAtomPlaced(ChemicalData* target, ChemicalData* pattern, unsigned flags) {
   BracketHydrogens hydrogens(pattern, false);
   pattern->init_linum();
-  Placement pl(target, pattern, flags);
+  static thread_local Placement::Buffers buffers;
+  // The arrays of a large structure are not held on to.
+  struct Trim {
+    Placement::Buffers& b;
+    int n;
+    ~Trim() {
+      if (n > 4096) b = Placement::Buffers();
+    }
+  } trim{buffers, target->nAtoms()};
+  Placement pl(target, pattern, flags, buffers);
   const int n = pl.n, np = pattern->nAtoms();
   for (int q = 0; q < np; ++q) {
     bool any = false;
@@ -199,8 +220,8 @@ bool everyPatternAtomPlaced(ChemicalData* target, ChemicalData* pattern, unsigne
     if (!any) return false;
   }
   pl.makeBonds();
-  std::vector<std::pair<int, int>> around;  // neighbour atom, bond
-  std::vector<int> held;
+  std::vector<std::pair<int, int>>& around = buffers.around;  // neighbour atom, bond
+  std::vector<int>& held = buffers.held;
   for (int q = 0; q < np; ++q) {
     around.clear();
     for (int k = 0; k < pattern->nBonds(); ++k) {
@@ -279,6 +300,66 @@ struct ElementCensus {
   }
 };
 
+// The search and writing of replaceExact once its test has passed: every
+// untouched occurrence of p in c in turn takes the atoms of work.
+int replaceUnscreened(ChemicalData& c, ChemicalData* p, const Chemical& work, unsigned flags) {
+  const int n = c.nAtoms();
+  // The matcher clears its mark bit and the R marks on every atom and
+  // writes the replaced atoms' flags; what the other atoms and the bonds
+  // held is put back at the end.
+  // Kept from search to search: the normalising rules search many structures.
+  static thread_local std::vector<uint32_t> atomFlags, bondFlags;
+  static thread_local std::vector<uint8_t> apoMarks, touched;
+  atomFlags.resize(static_cast<size_t>(n));
+  bondFlags.resize(static_cast<size_t>(c.nBonds()));
+  apoMarks.resize(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    atomFlags[size_t(i)] = c.atom(i).flags;
+    apoMarks[size_t(i)] = c.atom(i).apoMark;
+    c.atom(i).flags |= AT_AVAILABLE;
+  }
+  for (int k = 0; k < c.nBonds(); ++k) bondFlags[size_t(k)] = c.bond(k).flags;
+
+  // 0 untouched, 1 written by the replacement, 2 matched only (beyond the
+  // replacement's atoms). Every round takes at least one atom out, so the
+  // atom count bounds the rounds.
+  touched.assign(static_cast<size_t>(n), 0);
+  int rounds = 0;
+  while (rounds < n && !pageOutOfTime()) {
+    int found = fnsbuu(flags, AT_MARKED, &c, p, nullptr, nullptr, false, nullptr, nullptr, false,
+                       -1, -1, work.data(), -1);
+    if (found == 0) break;
+    ++rounds;
+    for (int i = 0; i < n; ++i) {
+      S_KIV_AT& a = c.atom(i);
+      if (touched[size_t(i)]) continue;
+      if (a.flags & AT_MARKED) {
+        touched[size_t(i)] = 2;
+        a.flags &= ~(AT_AVAILABLE | AT_MARKED);
+      } else if (!(a.flags & AT_AVAILABLE)) {
+        touched[size_t(i)] = 1;
+      }
+    }
+  }
+  for (int i = 0; i < n; ++i)
+    if (touched[size_t(i)] != 1) {
+      c.atom(i).flags = atomFlags[size_t(i)];
+      c.atom(i).apoMark = apoMarks[size_t(i)];
+    }
+  // Bonds keep their words; only the aromatic bit follows the new type.
+  for (int k = 0; k < c.nBonds(); ++k)
+    c.bond(k).flags = (bondFlags[size_t(k)] & ~BO_AROMATIC) | (c.bond(k).flags & BO_AROMATIC);
+  if (rounds > 0) c.calcConnectivity(0);
+  // The words of a large structure are not held on to.
+  if (n > 4096 || c.nBonds() > 4096) {
+    std::vector<uint32_t>().swap(atomFlags);
+    std::vector<uint32_t>().swap(bondFlags);
+    std::vector<uint8_t>().swap(apoMarks);
+    std::vector<uint8_t>().swap(touched);
+  }
+  return rounds;
+}
+
 }  // namespace replacement_cpp
 
 int ChemicalData::replaceExactEach(const GVector<KivPair<Chemical, Chemical>>& rules, unsigned options) {
@@ -296,13 +377,22 @@ int ChemicalData::replaceExactEach(const GVector<KivPair<Chemical, Chemical>>& r
     ChemicalData* p = pattern.data();
     if (p && !replacement.isNull() && p->nAtoms() > 0 && nAtoms() > 0 && screened(this, p, options)) {
       if (!census) census.reset(new ElementCensus(this));
-      if (census->rulesOut(p, flags)) {
+      // replaceExact's own test, asked here so that a failed one owes the
+      // codes like the census does; a pattern that passes is searched
+      // without asking it again.
+      if (census->rulesOut(p, flags) || !everyPatternAtomPlaced(this, p, flags)) {
         if (nAtoms() >= p->nAtoms() && nBonds() >= p->nBonds()) {
           codesOwed = true;
           p->storeAtomMapping(0);
         }
         continue;
       }
+      if (codesOwed) storeAtomMapping(0);
+      codesOwed = false;
+      int k = replaceUnscreened(*this, p, replacement, options | MT_AVAILABLE | 0x2);
+      if (k > 0) census.reset();
+      replaced += k;
+      continue;
     }
     if (codesOwed) storeAtomMapping(0);
     codesOwed = false;
@@ -405,50 +495,7 @@ int ChemicalData::replaceExact(const Chemical& pattern, const Chemical& replacem
     return 0;
   }
 
-  // The matcher clears its mark bit and the R marks on every atom and
-  // writes the replaced atoms' flags; what the other atoms and the bonds
-  // held is put back at the end.
-  std::vector<uint32_t> atomFlags(static_cast<size_t>(n));
-  std::vector<uint32_t> bondFlags(static_cast<size_t>(nBonds()));
-  std::vector<uint8_t> apoMarks(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    atomFlags[size_t(i)] = atom(i).flags;
-    apoMarks[size_t(i)] = atom(i).apoMark;
-    atom(i).flags |= AT_AVAILABLE;
-  }
-  for (int k = 0; k < nBonds(); ++k) bondFlags[size_t(k)] = bond(k).flags;
-
-  // 0 untouched, 1 written by the replacement, 2 matched only (beyond the
-  // replacement's atoms). Every round takes at least one atom out, so the
-  // atom count bounds the rounds.
-  std::vector<uint8_t> touched(static_cast<size_t>(n), 0);
-  int rounds = 0;
-  while (rounds < n && !pageOutOfTime()) {
-    int found = fnsbuu(flags, AT_MARKED, this, p, nullptr, nullptr, false, nullptr, nullptr, false,
-                       -1, -1, work.data(), -1);
-    if (found == 0) break;
-    ++rounds;
-    for (int i = 0; i < n; ++i) {
-      S_KIV_AT& a = atom(i);
-      if (touched[size_t(i)]) continue;
-      if (a.flags & AT_MARKED) {
-        touched[size_t(i)] = 2;
-        a.flags &= ~(AT_AVAILABLE | AT_MARKED);
-      } else if (!(a.flags & AT_AVAILABLE)) {
-        touched[size_t(i)] = 1;
-      }
-    }
-  }
-  for (int i = 0; i < n; ++i)
-    if (touched[size_t(i)] != 1) {
-      atom(i).flags = atomFlags[size_t(i)];
-      atom(i).apoMark = apoMarks[size_t(i)];
-    }
-  // Bonds keep their words; only the aromatic bit follows the new type.
-  for (int k = 0; k < nBonds(); ++k)
-    bond(k).flags = (bondFlags[size_t(k)] & ~BO_AROMATIC) | (bond(k).flags & BO_AROMATIC);
-  if (rounds > 0) calcConnectivity(0);
-  return rounds;
+  return replaceUnscreened(*this, p, work, flags);
 }
 
 int ChemicalData::checkReplace(ChemicalData* pattern, ChemicalData* replacement,

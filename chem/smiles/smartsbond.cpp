@@ -5,6 +5,7 @@
 #include "chem/smiles/smartsparser.h"
 
 #include <cstring>
+#include <vector>
 
 namespace smartsbond_cpp {
 
@@ -25,7 +26,12 @@ bool SmartsParser::bt(S_BO& b) {
   b.flags = 0;
   b.smAtts = GVector<S_BO_SM_ATTS>();
   b.topology = 0;
-  GVector<S_BO_SM_ATTS> prims;
+  // The primitives are gathered in an array kept from bond to bond (the
+  // reader asks this of every bond and of every atom's ring closures), and
+  // copied into a vector of the bond only when it has more than one or is
+  // negated.
+  static thread_local std::vector<S_BO_SM_ATTS> prims;
+  prims.clear();
   for (;;) {
     S_BO_SM_ATTS pr;
     bool prefix = false;
@@ -93,7 +99,7 @@ bool SmartsParser::bt(S_BO& b) {
     if (consumed) getLexem();
     pr.type = type;
     b.type = type;
-    prims.append(pr);
+    prims.push_back(pr);
     if ((consumed || type != BT_SINGLE_OR_AROMATIC) && lexem == 0) {
       fail("unexpected end of string");
       return false;
@@ -103,7 +109,7 @@ bool SmartsParser::bt(S_BO& b) {
     else if (lexem == ',') op = 2;
     else if (lexem == ';') op = 3;
     if (op) {
-      prims.refLast().logic |= op;
+      prims.back().logic |= op;
       if (!getLexem()) {
         fail("unexpected end of string");
         return false;
@@ -111,13 +117,15 @@ bool SmartsParser::bt(S_BO& b) {
       continue;
     }
     if (lexem && std::strchr("-=#:~.!@", lexem)) {
-      prims.refLast().logic |= 1;
+      prims.back().logic |= 1;
       continue;
     }
     break;
   }
   if (prims.size() > 1 || (b.flags & BO_NEGATED)) {
-    b.smAtts = prims;
+    GVector<S_BO_SM_ATTS> kept;
+    for (const S_BO_SM_ATTS& pr : prims) kept.append(pr);
+    b.smAtts = kept;
     b.type = BT_ANY;
     b.flags &= ~BO_AROMATIC;
   }
@@ -126,6 +134,9 @@ bool SmartsParser::bt(S_BO& b) {
 
 void SmartsParser::getRingClosure(S_BO& b) {
   if (lexem == 0 || lexem == '%' || smartsbond_cpp::isDigit(lexem)) return;
+  // A character that starts no bond (the next atom, a branch): bt would
+  // read nothing, and everything is put back.
+  if (!std::strchr("!@-/\\=#:.~", lexem)) return;
   const int savedPos = pos, savedComponents = components;
   const char savedLexem = lexem;
   const KivString savedError = error;

@@ -34,7 +34,11 @@ void ChemicalData::buildTree(int n, uint8_t* tree, const uint8_t* keys, bool key
   // Bonds between the most connected atoms first; equal keys in bond order.
   // Keys are degrees or bytes (0..255), so a counting sort by descending
   // key gives the stable order; -1 marks an end outside the structure.
-  std::vector<int> key(static_cast<size_t>(m), -1), order(static_cast<size_t>(m));
+  // The arrays are kept from structure to structure: perception builds the
+  // forest of every structure it reads.
+  static thread_local std::vector<int> key, order, label;
+  key.assign(static_cast<size_t>(m), -1);
+  order.resize(static_cast<size_t>(m));
   int top = 0;
   for (int k = 0; k < m; ++k) {
     const S_BO& b = bond(k);
@@ -57,7 +61,7 @@ void ChemicalData::buildTree(int n, uint8_t* tree, const uint8_t* keys, bool key
     if (key[size_t(k)] >= 0) order[size_t(count[top - key[size_t(k)]]++)] = k;
   m = placed;
 
-  std::vector<int> label(static_cast<size_t>(n));
+  label.resize(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) label[size_t(i)] = i;
   for (int p = 0; p < m; ++p) {
     int k = order[size_t(p)];
@@ -73,5 +77,11 @@ void ChemicalData::buildTree(int n, uint8_t* tree, const uint8_t* keys, bool key
       tree[size_t(b.atomA) * size_t(n) + b.atomB] = 2;
       tree[size_t(b.atomB) * size_t(n) + b.atomA] = 2;
     }
+  }
+  // The arrays of a large structure are not held on to.
+  if (n > 4096 || nBonds() > 4096) {
+    std::vector<int>().swap(key);
+    std::vector<int>().swap(order);
+    std::vector<int>().swap(label);
   }
 }
