@@ -11,8 +11,7 @@
 namespace depict {
 
 MolFragment* Depictor::create_fragment(int base, int first) {
-  MolFragment* f = new MolFragment;
-  owned.push_back(f);
+  MolFragment* f = newFragment();
   f->baseAtom = base;
   f->firstAtom = first;
   int ringIndex = -1;
@@ -227,12 +226,11 @@ void Depictor::build_points_list(std::vector<MolFragment*>& list) {
       for (DirectionList* q : points)
         if (q->atom == child->baseAtom) point = q;
       if (!point) {
-        point = new DirectionList;
+        point = newPoint();
         point->atom = child->baseAtom;
         point->refAtom = next_to_base(parent, child->baseAtom);
         point->parent = parent;
         parent->points.push_back(point);
-        points.push_back(point);
       }
       point->children.push_back(child);
     }

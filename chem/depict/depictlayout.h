@@ -10,6 +10,7 @@
 #ifndef VKB_CHEM_DEPICT_DEPICTLAYOUT_H
 #define VKB_CHEM_DEPICT_DEPICTLAYOUT_H
 
+#include <algorithm>
 #include <vector>
 
 #include "base/values/gvector.h"
@@ -97,6 +98,12 @@ struct MolFragment {
   const RingsPattern* pattern = nullptr;
   std::vector<int> ringOrder;
   std::vector<int> atomMap;
+  // The crowded atom of a ring system (check_sum_of_angles) and its sum of
+  // angles: they follow from the rings alone, so each rebuild of the
+  // fragment reads them from its first.
+  bool crowdKnown = false;
+  int crowdedAtom = -1;
+  double crowdedSum = 0;
   // What the clash score read of this fragment at its last evaluation
   // (its atoms, satellites and bonds with their drawn positions), the
   // version of that reading, raised whenever it changed, and the
@@ -105,6 +112,8 @@ struct MolFragment {
   unsigned scoredVersion = 0;
   int scoreSlot = -1;
 
+  // Back to a new fragment's state, keeping the room of its lists.
+  void reset();
   void mpoint(const ChemicalData& c);
   void set_mask(ChemicalData& c, unsigned mask) const;
   void clear_mask(ChemicalData& c, unsigned mask) const;
@@ -129,6 +138,7 @@ struct DirectionList {
   std::vector<MolFragment*> children;
   std::vector<int> assignment;
 
+  void reset();  // back to a new point's state, keeping the room of its lists
   int natoms() const;
   bool is_point_placed() const;
   void init_d2s(int value);
@@ -145,11 +155,55 @@ struct RingsIntersection {
 struct Box {
   double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
   void add(const S_KIV_AT& a) { add(a.x, a.y); }
-  void add(float x, float y);
+  void add(float x, float y) {
+    x0 = std::min(x0, double(x));
+    y0 = std::min(y0, double(y));
+    x1 = std::max(x1, double(x));
+    y1 = std::max(y1, double(y));
+  }
 };
 Box boxOf(const ChemicalData& c, const MolFragment* f);
 
 typedef std::vector<unsigned char> SectorSet;  // blocked sectors, one entry per sector
+
+// The clash score of an ordered pair of fragments at its last evaluation,
+// with the versions of the two fragments' readings it was made from.
+struct PairScore {
+  unsigned first = 0, second = 0;
+  int score = 0;
+};
+
+// A bond as the crossing tests read it (Depictor::crossings): its atoms,
+// its box and, once a bond came near it, its lengthened ends.
+struct NearBond {
+  int x = 0, y = 0;
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  bool lengthened = false;
+  double q[4] = {0, 0, 0, 0};
+};
+
+// What a layout hands on to the next one on its thread: the records of
+// fragments and branch points, emptied, the table of pair scores and the
+// scratch lists of the inner steps. Laying out molecule after molecule
+// then allocates only where one outgrows those before it.
+struct Workspace {
+  std::vector<MolFragment*> spareFragments;
+  std::vector<DirectionList*> sparePoints;
+  std::vector<RingsIntersection> inter;
+  std::vector<MolFragment*> owned;
+  std::vector<DirectionList*> points;
+  std::vector<PairScore> pairScores;
+  int slotRoom = 0;
+  double scoredBondLength = 0;
+  std::vector<NearBond> nearBonds;
+  std::vector<Box> boxes;
+  std::vector<unsigned char> boxed;
+
+  Workspace() = default;
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+  ~Workspace();
+};
 
 // The layout of one call of nice_formSingleFragment.
 class Depictor {
@@ -160,21 +214,22 @@ public:
 
   ChemicalData& c;
   GVector<RingsPattern>* templates;  // null or empty: no template matching
-  std::vector<RingsIntersection> inter;
-  std::vector<MolFragment*> owned;      // every fragment of the component
-  std::vector<DirectionList*> points;   // every branch point of the component
+  Workspace* w;                       // this thread's, or a private one when that is taken
+  std::vector<RingsIntersection>& inter;
+  std::vector<MolFragment*>& owned;     // every fragment of the component
+  std::vector<DirectionList*>& points;  // every branch point of the component
   int steps = 0;
 
   // The clash score of each ordered pair of fragments at its last
-  // evaluation, with the versions of the two fragments' readings it was
-  // made from: a pair neither of whose fragments moved scores as before.
-  struct PairScore {
-    unsigned first = 0, second = 0;
-    int score = 0;
-  };
-  mutable std::vector<PairScore> pairScores;  // slot * slotRoom + slot
-  mutable int slotRoom = 0, slotsUsed = 0;
-  mutable double scoredBondLength = 0;
+  // evaluation: a pair neither of whose fragments moved scores as before.
+  std::vector<PairScore>& pairScores;  // slot * slotRoom + slot
+  int& slotRoom;
+  mutable int slotsUsed = 0;
+  double& scoredBondLength;
+
+  // A fragment or branch point of the component, a kept one when there is.
+  MolFragment* newFragment();
+  DirectionList* newPoint();
 
   // ---- atoms ----
   S_KIV_AT& at(int i) { return c.atom(i); }
@@ -264,6 +319,8 @@ public:
   int check_frag(const MolFragment* f, const std::vector<MolFragment*>& list, const std::vector<Box>& boxes) const;
   int check_atom(int atom, const MolFragment* g) const;
   int check_bond(int a, int b, const MolFragment* g) const;
+  void readNearBonds(const MolFragment* g) const;  // into nearBonds
+  int crossings(int a, int b, std::vector<NearBond>& others) const;
   bool build_nice_form(std::vector<MolFragment*>& list, size_t a, size_t b, int level, std::vector<int>& iv,
                        std::vector<double>& dv, int& best);
   bool point_next_state(DirectionList* p);

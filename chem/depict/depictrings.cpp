@@ -615,8 +615,12 @@ void Depictor::place_ring_system(int base, int sign, MolFragment* f) {
   for (size_t i = 0; i < atoms.size(); ++i) placedBy[i] = (at(atoms[i]).flags & kPlaced) ? 0 : 100;
   double bx = at(base).x, by = at(base).y;
   std::vector<int> placed;
-  double sum = 0;
-  int crowded = check_sum_of_angles(atoms, f->rings, sum);
+  if (!f->crowdKnown) {
+    f->crowdedAtom = check_sum_of_angles(atoms, f->rings, f->crowdedSum);
+    f->crowdKnown = true;
+  }
+  const double sum = f->crowdedSum;
+  const int crowded = f->crowdedAtom;
   int category = crowded >= 0 ? at(crowded).common.category() : 0;
   bool done = false;
   if (crowded >= 0 && (category == 3 || category == 4)) {

@@ -286,11 +286,40 @@ int Depictor::check_bond(int a, int b, const MolFragment* g) const {
   return s;
 }
 
-void Box::add(float x, float y) {
-  x0 = std::min(x0, double(x));
-  y0 = std::min(y0, double(y));
-  x1 = std::max(x1, double(x));
-  y1 = std::max(y1, double(y));
+void Depictor::readNearBonds(const MolFragment* g) const {
+  std::vector<NearBond>& nearBonds = w->nearBonds;
+  nearBonds.resize(g->bonds.size());
+  for (size_t k = 0; k < g->bonds.size(); ++k) {
+    NearBond& n = nearBonds[k];
+    MolFragment::unpack_bond(g->bonds[k], n.x, n.y);
+    const S_KIV_AT& u = c.atom(n.x);
+    const S_KIV_AT& v = c.atom(n.y);
+    n.x0 = std::min(double(u.x), double(v.x));
+    n.x1 = std::max(double(u.x), double(v.x));
+    n.y0 = std::min(double(u.y), double(v.y));
+    n.y1 = std::max(double(u.y), double(v.y));
+    n.lengthened = false;
+  }
+}
+
+int Depictor::crossings(int a, int b, std::vector<NearBond>& others) const {
+  double p[4];
+  lengthened(c.atom(a), c.atom(b), 0.3, p);
+  // As check_bond.
+  const double reach = 0.3 + 1e-6;
+  const double px0 = std::min(p[0], p[2]) - reach, px1 = std::max(p[0], p[2]) + reach;
+  const double py0 = std::min(p[1], p[3]) - reach, py1 = std::max(p[1], p[3]) + reach;
+  int s = 0;
+  for (NearBond& n : others) {
+    if (n.x == a || n.x == b || n.y == a || n.y == b) continue;
+    if (n.x0 > px1 || n.x1 < px0 || n.y0 > py1 || n.y1 < py0) continue;
+    if (!n.lengthened) {
+      lengthened(c.atom(n.x), c.atom(n.y), 0.3, n.q);
+      n.lengthened = true;
+    }
+    if (segmentsCross(p[0], p[1], p[2], p[3], n.q[0], n.q[1], n.q[2], n.q[3])) s += 30;
+  }
+  return s;
 }
 
 Box boxOf(const ChemicalData& c, const MolFragment* f) {
@@ -330,7 +359,11 @@ bool walksFirst(const MolFragment* f, const MolFragment* g) {
   return nf >= ng;
 }
 
-// The score of compareClose with the smaller fragment's box known.
+// The score of compareClose with the smaller fragment's box known. The
+// smaller fragment's bonds are met once for each bond of the larger one
+// near its box: their boxes are read once, and each bond is lengthened
+// the first time a bond of the larger one comes near it (check_bond's
+// tests on the same values).
 int closeScore(const Depictor& d, const ChemicalData& c, const MolFragment* big, const MolFragment* small,
                const Box& near) {
   double closeReach = 0.5 * bondLength() + 0.01, bondReach = 0.6 + 0.01;
@@ -342,6 +375,8 @@ int closeScore(const Depictor& d, const ChemicalData& c, const MolFragment* big,
     if (within(c.atom(a).x, c.atom(a).y, closeReach)) s += d.check_atom(a, small);
   for (const FragmentSatellite& sat : big->satellites)
     if (within(c.atom(sat.atom).x, c.atom(sat.atom).y, closeReach)) s += d.check_atom(sat.atom, small);
+  std::vector<NearBond>& others = d.w->nearBonds;
+  bool othersRead = false;
   for (unsigned long bond : big->bonds) {
     int a, b;
     MolFragment::unpack_bond(bond, a, b);
@@ -350,7 +385,11 @@ int closeScore(const Depictor& d, const ChemicalData& c, const MolFragment* big,
     double x0 = std::min(p.x, q.x), x1 = std::max(p.x, q.x), y0 = std::min(p.y, q.y), y1 = std::max(p.y, q.y);
     if (x0 > near.x1 + bondReach || x1 < near.x0 - bondReach || y0 > near.y1 + bondReach || y1 < near.y0 - bondReach)
       continue;
-    s += d.check_bond(a, b, small);
+    if (!othersRead) {
+      d.readNearBonds(small);
+      othersRead = true;
+    }
+    s += d.crossings(a, b, others);
   }
   return s;
 }
@@ -452,8 +491,10 @@ int Depictor::evaluate_tree(const std::vector<MolFragment*>& list, size_t n) con
     pairScores.swap(grown);
     slotRoom = room;
   }
-  std::vector<Box> boxes(n);
-  std::vector<unsigned char> boxed(n, 0);
+  std::vector<Box>& boxes = w->boxes;
+  std::vector<unsigned char>& boxed = w->boxed;
+  if (boxes.size() < n) boxes.resize(n);
+  boxed.assign(n, 0);
   auto box = [&](size_t i) -> const Box& {
     if (!boxed[i]) {
       boxes[i] = boxOfScored(list[i]->scored);
