@@ -446,8 +446,10 @@ void FlipArea::run() {
 }  // namespace
 
 void Depictor::flip_close_sides(const std::vector<MolFragment*>& list) {
-  std::vector<int> all;
-  std::vector<unsigned char> moves;
+  std::vector<int>& all = w->flipAtoms;
+  std::vector<unsigned char>& moves = w->flipMoves;
+  all.clear();
+  moves.clear();
   for (const MolFragment* f : list) {
     all.insert(all.end(), f->atoms.begin(), f->atoms.end());
     for (const FragmentSatellite& s : f->satellites) all.push_back(s.atom);
@@ -456,7 +458,8 @@ void Depictor::flip_close_sides(const std::vector<MolFragment*>& list) {
   // Most drawings have no close pair: they are passed over before the
   // flips' records are made, by a sweep of the points in the order of x
   // that tests only those less than half a bond apart in x.
-  std::vector<std::pair<float, int>> byX(all.size());
+  std::vector<std::pair<float, int>>& byX = w->byX;
+  byX.resize(all.size());
   for (size_t k = 0; k < all.size(); ++k) byX[k] = {at(all[k]).x, int(k)};
   const double reach = 0.5 * bondLength(), near2 = reach * reach;
   const bool any = sweepInX(byX, reach, [&](int i, int j) {

@@ -5,6 +5,7 @@
 // direction and its mirror state.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "chem/depict/depictlayout.h"
 
@@ -18,16 +19,15 @@ MolFragment* Depictor::create_fragment(int base, int first) {
   for (int r = 0; r < c.rings.size() && ringIndex < 0; ++r)
     if (ringHolds(r, first) && ringHolds(r, base)) ringIndex = r;
   if (ringIndex < 0) {
-    std::vector<int> chain;
+    std::vector<int>& chain = f->atoms;
     best_of_chains(first, 0, chain);
     if (chain.empty()) chain.push_back(first);
     f->type = chain.size() == 1 || (chain.size() == 2 && base == first) ? FRAG_ATOM : FRAG_CHAIN;
-    f->atoms = chain;
   } else {
     init_ring_system(ringIndex, f->rings, f->atoms);
     if (f->rings.size() > 1) {
       f->type = FRAG_RING_SYSTEM;
-      std::vector<int> match;
+      std::vector<int>& match = w->match;
       int t = templates && templates->size() ? has_sly_rings(f->rings, match) : -1;
       if (t >= 0) {
         f->type = FRAG_TEMPLATE;
@@ -56,11 +56,14 @@ MolFragment* Depictor::create_fragment(int base, int first) {
 // The deepest path through unplaced acyclic atoms, ending on the first ring
 // atom it meets; a final hydrogen gains a quarter only, so heavy atoms win.
 double Depictor::best_of_chains(int s, int depth, std::vector<int>& chain) {
+  // The paths below are kept a depth each: a path holds distinct atoms.
+  std::vector<std::vector<int>>& chains = w->chains;
+  if (depth == 0 && chains.size() < size_t(c.nAtoms()) + 2) chains.resize(size_t(c.nAtoms()) + 2);
   at(s).flags |= kVisited;
   chain.assign(1, s);
   if (inRing(s)) return depth + 0.5;
   double score = depth;
-  std::vector<int> sub;
+  std::vector<int>& sub = chains[size_t(depth) + 1];
   for (int k = 0; k < nbrCount(s); ++k) {
     int nb = nbrAt(s, k);
     if (at(nb).flags & (kVisited | kPlaced)) continue;
@@ -126,15 +129,43 @@ void Depictor::form_placed_group(MolFragment* f, unsigned mask) {
 
 void Depictor::make_bond_list(MolFragment* f) {
   f->bonds.clear();
-  for (size_t i = 0; i < f->atoms.size(); ++i)
-    for (size_t j = i + 1; j < f->atoms.size(); ++j)
-      if (bonded(f->atoms[i], f->atoms[j])) f->bonds.push_back(MolFragment::pack_bond(f->atoms[i], f->atoms[j]));
+  // The bonds between the fragment's atoms, in the order of their places
+  // in the fragment: from each atom's neighbours, those placed after it.
+  const std::vector<int>& atoms = f->atoms;
+  std::vector<int>& slotOf = w->slotOf;
+  if (slotOf.size() < size_t(c.nAtoms())) slotOf.resize(size_t(c.nAtoms()), -1);
+  bool distinct = true;
+  size_t marked = 0;
+  for (; marked < atoms.size() && distinct; ++marked) {
+    int& slot = slotOf[size_t(atoms[marked])];
+    distinct = slot < 0;
+    if (distinct) slot = int(marked);
+  }
+  if (distinct) {
+    std::vector<int>& later = w->later;
+    for (size_t i = 0; i < atoms.size(); ++i) {
+      later.clear();
+      const S_KIV_AT& a = c.atom(atoms[i]);
+      for (int k = 0; k < a.nNbr; ++k) {
+        const int j = slotOf[size_t(c.atomIndex(a.nbr[k]))];
+        if (j > int(i)) later.push_back(j);
+      }
+      std::sort(later.begin(), later.end());
+      for (int j : later) f->bonds.push_back(MolFragment::pack_bond(atoms[i], atoms[size_t(j)]));
+    }
+  } else {
+    for (size_t i = 0; i < atoms.size(); ++i)
+      for (size_t j = i + 1; j < atoms.size(); ++j)
+        if (bonded(atoms[i], atoms[j])) f->bonds.push_back(MolFragment::pack_bond(atoms[i], atoms[j]));
+  }
+  for (size_t k = 0; k < marked; ++k) slotOf[size_t(atoms[k])] = -1;
   if (!f->holds(f->baseAtom) && f->baseAtom != f->firstAtom)
     f->bonds.push_back(MolFragment::pack_bond(f->baseAtom, f->firstAtom));
 }
 
 bool Depictor::subjigate_frags(MolFragment* p, int x, std::vector<MolFragment*>& list) {
-  std::vector<MolFragment*> leaves;
+  std::vector<MolFragment*>& leaves = w->leaves;
+  leaves.clear();
   for (size_t i = 1; i < list.size(); ++i)
     if (list[i]->baseAtom == x) {
       if (!(list[i]->isLeaf && list[i]->type == FRAG_ATOM)) return false;
@@ -148,17 +179,20 @@ bool Depictor::subjigate_frags(MolFragment* p, int x, std::vector<MolFragment*>&
   const int base = p->baseAtom;
   const bool baseToo = p->type == FRAG_CHAIN && base >= 0 && base != x && bonded(base, x) && !(at(base).flags & kPlaced);
   if (baseToo) at(base).flags |= kPlaced;
-  std::vector<double> dirs;
+  std::vector<double>& dirs = w->leafDirs;
   made_list_of_directions(x, dirs);
   if (baseToo) at(base).flags &= ~kPlaced;
   if (dirs.empty()) {
     p->clear_mask(c, kPlaced);
     return false;
   }
-  SectorSet crowd = mask_dirs_by_subj(x, dirs, p);
-  SectorSet blocked = crowd;
+  SectorSet& crowd = w->crowd;
+  mask_dirs_by_subj(x, dirs, p, crowd);
+  SectorSet& blocked = w->blocked;
+  blocked = crowd;
   if (p->type != FRAG_TEMPLATE) {
-    SectorSet rings = mask_dirs_by_rings(x, dirs);
+    SectorSet& rings = w->ringSectors;
+    mask_dirs_by_rings(x, dirs, rings);
     for (size_t k = 0; k < blocked.size(); ++k) blocked[k] |= rings[k];
   }
   bool all = !blocked.empty();

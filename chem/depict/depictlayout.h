@@ -198,6 +198,24 @@ struct Workspace {
   std::vector<NearBond> nearBonds;
   std::vector<Box> boxes;
   std::vector<unsigned char> boxed;
+  std::vector<std::vector<int>> chains;  // best_of_chains: one path a depth
+  std::vector<int> slotOf;               // make_bond_list: atom -> place in the fragment, -1 outside
+  std::vector<int> later;                // make_bond_list: places bonded to one atom
+  std::vector<int> match;                // create_fragment
+  std::vector<MolFragment*> leaves;      // subjigate_frags
+  std::vector<double> leafDirs;          // subjigate_frags
+  SectorSet crowd, blocked, ringSectors; // subjigate_frags
+  std::vector<double> dirs, absolute;    // init_dirs_list
+  SectorSet dirsBlocked;                 // init_dirs_list
+  std::vector<int> placedBy, placed;     // place_ring_system
+  // The regular polygons of regularPolygon by size, at polygonLength, and
+  // the copy a ring placement turns into place.
+  std::vector<std::vector<double>> polygonX, polygonY;
+  double polygonLength = 0;
+  std::vector<double> vx, vy;
+  std::vector<int> flipAtoms;            // flip_close_sides
+  std::vector<unsigned char> flipMoves;
+  std::vector<std::pair<float, int>> byX;
 
   Workspace() = default;
   Workspace(const Workspace&) = delete;
@@ -304,8 +322,8 @@ public:
 
   // ---- directions and search (depictsearch.cpp) ----
   void made_list_of_directions(int atom, std::vector<double>& dirs) const;
-  SectorSet mask_dirs_by_rings(int atom, const std::vector<double>& dirs) const;
-  SectorSet mask_dirs_by_subj(int atom, const std::vector<double>& dirs, const MolFragment* f) const;
+  void mask_dirs_by_rings(int atom, const std::vector<double>& dirs, SectorSet& blocked) const;
+  void mask_dirs_by_subj(int atom, const std::vector<double>& dirs, const MolFragment* f, SectorSet& blocked) const;
   double extremum_sector(const std::vector<double>& dirs, int& sector, int mode, const SectorSet& blocked) const;
   void init_dirs_list(DirectionList* p);
   double absoluteAngle(const DirectionList* p, double d) const;

@@ -158,6 +158,26 @@ void regularPolygon(int n, std::vector<double>& x, std::vector<double>& y) {
   }
 }
 
+// regularPolygon(n) into w.vx and w.vy, from the polygons made before at
+// the same bond length.
+void regularPolygonOf(Workspace& w, int n) {
+  const double L = bondLength();
+  if (w.polygonLength != L) {
+    w.polygonX.clear();
+    w.polygonY.clear();
+    w.polygonLength = L;
+  }
+  if (w.polygonX.size() <= size_t(n)) {
+    w.polygonX.resize(size_t(n) + 1);
+    w.polygonY.resize(size_t(n) + 1);
+  }
+  std::vector<double>& x = w.polygonX[size_t(n)];
+  std::vector<double>& y = w.polygonY[size_t(n)];
+  if (x.empty()) regularPolygon(n, x, y);
+  w.vx = x;
+  w.vy = y;
+}
+
 int indexIn(const std::vector<int>& atoms, int a) {
   auto it = std::find(atoms.begin(), atoms.end(), a);
   return it == atoms.end() ? -1 : int(it - atoms.begin());
@@ -307,8 +327,9 @@ bool Depictor::placeAdjacentRing(int r, int placedRing, std::vector<int>& placed
     }
   }
   if (k < 2 || k >= n) return false;
-  std::vector<double> vx, vy;
-  regularPolygon(n, vx, vy);
+  regularPolygonOf(*w, n);
+  std::vector<double>& vx = w->vx;
+  std::vector<double>& vy = w->vy;
   double mx, my;
   runCentre(r, t, k, mx, my);
   const S_KIV_AT& A = at(ring(r)[wrap(t, n)]);
@@ -519,8 +540,9 @@ void Depictor::connect2Rings(int R, int S, std::vector<int>& placedBy, const std
   int tR = 0;
   int k = intersection(S, R, &tR);  // the run's start in R
   if (k < 2) return;
-  std::vector<double> vx, vy;
-  regularPolygon(n, vx, vy);
+  regularPolygonOf(*w, n);
+  std::vector<double>& vx = w->vx;
+  std::vector<double>& vy = w->vy;
   double gx, gy;
   runCentre(R, tR, k, gx, gy);
   double rcx, rcy;
@@ -611,10 +633,12 @@ void Depictor::make_3D(const std::vector<int>& rings) {
 
 void Depictor::place_ring_system(int base, int sign, MolFragment* f) {
   const std::vector<int>& atoms = f->atoms;
-  std::vector<int> placedBy(atoms.size());
+  std::vector<int>& placedBy = w->placedBy;
+  placedBy.resize(atoms.size());
   for (size_t i = 0; i < atoms.size(); ++i) placedBy[i] = (at(atoms[i]).flags & kPlaced) ? 0 : 100;
   double bx = at(base).x, by = at(base).y;
-  std::vector<int> placed;
+  std::vector<int>& placed = w->placed;
+  placed.clear();
   if (!f->crowdKnown) {
     f->crowdedAtom = check_sum_of_angles(atoms, f->rings, f->crowdedSum);
     f->crowdKnown = true;

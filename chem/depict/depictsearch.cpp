@@ -47,10 +47,10 @@ void Depictor::made_list_of_directions(int atom, std::vector<double>& dirs) cons
   }
 }
 
-SectorSet Depictor::mask_dirs_by_rings(int atom, const std::vector<double>& dirs) const {
+void Depictor::mask_dirs_by_rings(int atom, const std::vector<double>& dirs, SectorSet& blocked) const {
   size_t n = dirs.size();
-  SectorSet blocked(n, 0);
-  if (n == 0) return blocked;
+  blocked.assign(n, 0);
+  if (n == 0) return;
   for (int r = 0; r < c.rings.size(); ++r) {
     if (!ringHolds(r, atom)) continue;
     bool all = true;
@@ -68,12 +68,12 @@ SectorSet Depictor::mask_dirs_by_rings(int atom, const std::vector<double>& dirs
       }
     }
   }
-  return blocked;
 }
 
-SectorSet Depictor::mask_dirs_by_subj(int atom, const std::vector<double>& dirs, const MolFragment* f) const {
+void Depictor::mask_dirs_by_subj(int atom, const std::vector<double>& dirs, const MolFragment* f,
+                                 SectorSet& blocked) const {
   size_t n = dirs.size();
-  SectorSet blocked(n, 0);
+  blocked.assign(n, 0);
   const double L = bondLength(), close = 0.3 * L;
   const S_KIV_AT& x = c.atom(atom);
   for (size_t k = 0; k < n; ++k) {
@@ -92,7 +92,6 @@ SectorSet Depictor::mask_dirs_by_subj(int atom, const std::vector<double>& dirs,
         hit = hit || ((c.atom(s.atom).flags & kPlaced) && near(s.atom));
     blocked[k] = hit;
   }
-  return blocked;
 }
 
 double Depictor::extremum_sector(const std::vector<double>& dirs, int& sector, int mode,
@@ -132,12 +131,14 @@ void Depictor::init_dirs_list(DirectionList* p) {
     return;
   }
   double ref = p->refAtom == -1 ? 0 : angleFrom(c.atom(x), c.atom(p->refAtom));
-  std::vector<double> D;
+  std::vector<double>& D = w->dirs;
   made_list_of_directions(x, D);
-  std::vector<double> absolute;
+  std::vector<double>& absolute = w->absolute;
+  absolute.clear();
+  SectorSet& blocked = w->dirsBlocked;
   size_t m = n;
   for (int guard = 0; m > 0 && guard < 64; ++guard) {
-    SectorSet blocked = mask_dirs_by_rings(x, D);
+    mask_dirs_by_rings(x, D, blocked);
     bool all = !blocked.empty();
     for (unsigned char b : blocked) all = all && b;
     if (all || parent->type == FRAG_TEMPLATE) blocked.assign(blocked.size(), 0);
