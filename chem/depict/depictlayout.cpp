@@ -75,6 +75,9 @@ void MolFragment::reset() {
   scored.clear();
   scoredVersion = 0;
   scoreSlot = -1;
+  scoredPoints.clear();
+  scoredBonds.clear();
+  scoredBox = Box();
 }
 
 void MolFragment::mpoint(const ChemicalData& c) {
@@ -252,6 +255,7 @@ void Depictor::run(unsigned mask) {
     S_KIV_AT& a = at(i);
     if (mask == 0 || (a.flags & mask)) a.x = a.y = a.z = 0;
   }
+  indexRings();
   int nr = c.rings.size();
   for (int i = 0; i < nr; ++i)
     for (int j = i + 1; j < nr; ++j) {

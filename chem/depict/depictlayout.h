@@ -65,6 +65,29 @@ bool segmentsCross(double x1, double y1, double x2, double y2, double x3, double
 int ringsIntersection(const ChemicalData& c, int i, int j, int* start);
 
 struct DirectionList;
+struct MolFragment;
+
+// The bounding box of a fragment's atoms, satellites and bond ends.
+struct Box {
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  void add(const S_KIV_AT& a) { add(a.x, a.y); }
+  void add(float x, float y) {
+    x0 = std::min(x0, double(x));
+    y0 = std::min(y0, double(y));
+    x1 = std::max(x1, double(x));
+    y1 = std::max(y1, double(y));
+  }
+};
+Box boxOf(const ChemicalData& c, const MolFragment* f);
+
+// A bond as the crossing tests read it (Depictor::crossings): its atoms,
+// its box and, once a bond came near it, its lengthened ends.
+struct NearBond {
+  int x = 0, y = 0;
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  bool lengthened = false;
+  double q[4] = {0, 0, 0, 0};
+};
 
 // A leaf atom merged into its fragment, re-placed from its angle to the
 // reference bond whenever the fragment is rebuilt.
@@ -111,6 +134,16 @@ struct MolFragment {
   std::vector<uint32_t> scored;
   unsigned scoredVersion = 0;
   int scoreSlot = -1;
+  // The same reading laid out for the clash score's loops: the atoms and
+  // satellites with their positions, the bonds (NearBond, lengthened once
+  // a test needs it) and the box, made again with each new version.
+  struct ScoredPoint {
+    int atom;
+    float x, y;
+  };
+  std::vector<ScoredPoint> scoredPoints;
+  std::vector<NearBond> scoredBonds;
+  Box scoredBox;
 
   // Back to a new fragment's state, keeping the room of its lists.
   void reset();
@@ -151,17 +184,6 @@ struct RingsIntersection {
   int shared = 0;
 };
 
-// The bounding box of a fragment's atoms, satellites and bond ends.
-struct Box {
-  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-  void add(const S_KIV_AT& a) { add(a.x, a.y); }
-  void add(float x, float y) {
-    x0 = std::min(x0, double(x));
-    y0 = std::min(y0, double(y));
-    x1 = std::max(x1, double(x));
-    y1 = std::max(y1, double(y));
-  }
-};
 Box boxOf(const ChemicalData& c, const MolFragment* f);
 
 typedef std::vector<unsigned char> SectorSet;  // blocked sectors, one entry per sector
@@ -171,15 +193,6 @@ typedef std::vector<unsigned char> SectorSet;  // blocked sectors, one entry per
 struct PairScore {
   unsigned first = 0, second = 0;
   int score = 0;
-};
-
-// A bond as the crossing tests read it (Depictor::crossings): its atoms,
-// its box and, once a bond came near it, its lengthened ends.
-struct NearBond {
-  int x = 0, y = 0;
-  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-  bool lengthened = false;
-  double q[4] = {0, 0, 0, 0};
 };
 
 // What a layout hands on to the next one on its thread: the records of
@@ -213,6 +226,10 @@ struct Workspace {
   std::vector<std::vector<double>> polygonX, polygonY;
   double polygonLength = 0;
   std::vector<double> vx, vy;
+  // The rings through each atom, ascending, with the atom's place in
+  // each: (ring, place) pairs from ringsFrom[atom] to ringsFrom[atom + 1].
+  std::vector<std::pair<int, int>> ringsAt;
+  std::vector<int> ringsFrom;
   std::vector<int> flipAtoms;            // flip_close_sides
   std::vector<unsigned char> flipMoves;
   std::vector<std::pair<float, int>> byX;
@@ -262,6 +279,7 @@ public:
   // ---- ring queries (depictrings.cpp) ----
   const GVector<uint16_t>& ring(int r) const { return c.rings[r]; }
   int ringSize(int r) const { return c.rings[r].size(); }
+  void indexRings();  // the rings through each atom, for the two below
   bool ringHolds(int r, int atom) const;
   int atom_pos_in_ring(int r, int atom) const;
   // Shared count of rings p and q; *startInQ the run's start in ring q.

@@ -189,8 +189,34 @@ int indexIn(const std::vector<int>& atoms, int a) {
 
 bool Depictor::ringHolds(int r, int atom) const { return atom_pos_in_ring(r, atom) >= 0; }
 
+void Depictor::indexRings() {
+  const int n = c.nAtoms(), nr = c.rings.size();
+  std::vector<int>& from = w->ringsFrom;
+  std::vector<std::pair<int, int>>& entries = w->ringsAt;
+  from.assign(size_t(n) + 2, 0);
+  for (int r = 0; r < nr; ++r)
+    for (int k = 0; k < ringSize(r); ++k)
+      if (ring(r)[k] < n) ++from[size_t(ring(r)[k]) + 2];
+  for (int i = 0; i < n; ++i) from[size_t(i) + 2] += from[size_t(i) + 1];
+  entries.resize(size_t(from[size_t(n) + 1]));
+  // from[i + 1] is where atom i's next entry goes; once all are in, it is
+  // where atom i + 1's entries start.
+  for (int r = 0; r < nr; ++r)
+    for (int k = 0; k < ringSize(r); ++k)
+      if (ring(r)[k] < n) entries[size_t(from[size_t(ring(r)[k]) + 1]++)] = {r, k};
+}
+
 int Depictor::atom_pos_in_ring(int r, int atom) const {
   if (r < 0 || r >= c.rings.size()) return -1;
+  if (atom >= 0 && atom < c.nAtoms() && size_t(atom) + 1 < w->ringsFrom.size()) {
+    // The entries of one ring are in the order of its places: the first
+    // found is the first place.
+    const std::pair<int, int>* e = w->ringsAt.data() + w->ringsFrom[size_t(atom)];
+    const std::pair<int, int>* end = w->ringsAt.data() + w->ringsFrom[size_t(atom) + 1];
+    for (; e != end && e->first <= r; ++e)
+      if (e->first == r) return e->second;
+    return -1;
+  }
   const GVector<uint16_t>& g = ring(r);
   for (int k = 0; k < g.size(); ++k)
     if (g[k] == atom) return k;

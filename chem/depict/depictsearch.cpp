@@ -467,6 +467,76 @@ Box boxOfScored(const std::vector<uint32_t>& w) {
   return b;
 }
 
+// The fragment's reading laid out for the loops of scoredScore: the
+// positions are those just read into f->scored.
+void layOutScored(const ChemicalData& c, MolFragment* f) {
+  f->scoredPoints.clear();
+  for (int a : f->atoms) f->scoredPoints.push_back({a, c.atom(a).x, c.atom(a).y});
+  for (const FragmentSatellite& s : f->satellites) f->scoredPoints.push_back({s.atom, c.atom(s.atom).x, c.atom(s.atom).y});
+  f->scoredBonds.resize(f->bonds.size());
+  for (size_t k = 0; k < f->bonds.size(); ++k) {
+    NearBond& n = f->scoredBonds[k];
+    MolFragment::unpack_bond(f->bonds[k], n.x, n.y);
+    const S_KIV_AT& u = c.atom(n.x);
+    const S_KIV_AT& v = c.atom(n.y);
+    n.x0 = std::min(double(u.x), double(v.x));
+    n.x1 = std::max(double(u.x), double(v.x));
+    n.y0 = std::min(double(u.y), double(v.y));
+    n.y1 = std::max(double(u.y), double(v.y));
+    n.lengthened = false;
+  }
+  f->scoredBox = boxOfScored(f->scored);
+}
+
+const double* lengthenedOnce(const ChemicalData& c, NearBond& n) {
+  if (!n.lengthened) {
+    lengthened(c.atom(n.x), c.atom(n.y), 0.3, n.q);
+    n.lengthened = true;
+  }
+  return n.q;
+}
+
+// closeScore over the fragments' readings as laid out by layOutScored:
+// the same tests on the same values, in loops over packed records.
+int scoredScore(const ChemicalData& c, MolFragment* big, MolFragment* small) {
+  const Box& near = small->scoredBox;
+  const double L = bondLength();
+  const double closeReach = 0.5 * L + 0.01, bondReach = 0.6 + 0.01;
+  const double close = 0.3 * L, nearer = 0.5 * L;
+  auto within = [&](double x, double y, double r) {
+    return x >= near.x0 - r && x <= near.x1 + r && y >= near.y0 - r && y <= near.y1 + r;
+  };
+  int s = 0;
+  for (const MolFragment::ScoredPoint& a : big->scoredPoints) {
+    if (!within(a.x, a.y, closeReach)) continue;
+    // As check_atom.
+    for (const MolFragment::ScoredPoint& b : small->scoredPoints) {
+      if (b.atom == a.atom) continue;
+      double dx = b.x - a.x, dy = b.y - a.y;
+      const double d2 = dx * dx + dy * dy;
+      if (d2 < close * close) s += 300;
+      else if (d2 < nearer * nearer) s += 10;
+    }
+  }
+  for (NearBond& e : big->scoredBonds) {
+    if (e.x0 > near.x1 + bondReach || e.x1 < near.x0 - bondReach || e.y0 > near.y1 + bondReach ||
+        e.y1 < near.y0 - bondReach)
+      continue;
+    // As check_bond.
+    const double* p = lengthenedOnce(c, e);
+    const double reach = 0.3 + 1e-6;
+    const double px0 = std::min(p[0], p[2]) - reach, px1 = std::max(p[0], p[2]) + reach;
+    const double py0 = std::min(p[1], p[3]) - reach, py1 = std::max(p[1], p[3]) + reach;
+    for (NearBond& n : small->scoredBonds) {
+      if (n.x == e.x || n.x == e.y || n.y == e.x || n.y == e.y) continue;
+      if (n.x0 > px1 || n.x1 < px0 || n.y0 > py1 || n.y1 < py0) continue;
+      const double* q = lengthenedOnce(c, n);
+      if (segmentsCross(p[0], p[1], p[2], p[3], q[0], q[1], q[2], q[3])) s += 30;
+    }
+  }
+  return s;
+}
+
 }  // namespace
 
 // The layout search scores tree after tree that differ in the fragments
@@ -480,7 +550,10 @@ int Depictor::evaluate_tree(const std::vector<MolFragment*>& list, size_t n) con
   }
   for (size_t i = 0; i < n; ++i) {
     MolFragment* f = list[i];
-    if (ScoredReader(c, f).changed || f->scoreSlot < 0) ++f->scoredVersion;
+    if (ScoredReader(c, f).changed || f->scoreSlot < 0) {
+      ++f->scoredVersion;
+      layOutScored(c, f);
+    }
     if (f->scoreSlot < 0) f->scoreSlot = slotsUsed++;
   }
   if (slotsUsed > slotRoom) {
@@ -492,27 +565,16 @@ int Depictor::evaluate_tree(const std::vector<MolFragment*>& list, size_t n) con
     pairScores.swap(grown);
     slotRoom = room;
   }
-  std::vector<Box>& boxes = w->boxes;
-  std::vector<unsigned char>& boxed = w->boxed;
-  if (boxes.size() < n) boxes.resize(n);
-  boxed.assign(n, 0);
-  auto box = [&](size_t i) -> const Box& {
-    if (!boxed[i]) {
-      boxes[i] = boxOfScored(list[i]->scored);
-      boxed[i] = 1;
-    }
-    return boxes[i];
-  };
   int s = 0;
   for (size_t i = 0; i < n; ++i)
     for (size_t k = i + 1; k < n; ++k) {
-      const MolFragment* f = list[i];
-      const MolFragment* g = list[k];
+      MolFragment* f = list[i];
+      MolFragment* g = list[k];
       PairScore& known = pairScores[size_t(f->scoreSlot) * size_t(slotRoom) + size_t(g->scoreSlot)];
       if (known.first != f->scoredVersion || known.second != g->scoredVersion) {
         int score = 0;
-        if (!apart(box(i), box(k)))
-          score = walksFirst(f, g) ? closeScore(*this, c, f, g, box(k)) : closeScore(*this, c, g, f, box(i));
+        if (!apart(f->scoredBox, g->scoredBox))
+          score = walksFirst(f, g) ? scoredScore(c, f, g) : scoredScore(c, g, f);
         known.first = f->scoredVersion;
         known.second = g->scoredVersion;
         known.score = score;
