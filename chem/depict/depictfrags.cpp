@@ -230,9 +230,10 @@ void Depictor::distribute_in_range(MolFragment* p, const std::vector<MolFragment
     double dir = s + double(i + 1) * step;
     int atom = leaf->firstAtom, base = leaf->baseAtom;
     const S_KIV_AT& b = at(base);
-    double d = leafDistance(atom);
-    at(atom).x = float(b.x + d * std::cos(dir));
-    at(atom).y = float(b.y - d * std::sin(dir));
+    double d = leafDistance(atom), cd, sd;
+    cosSin(dir, cd, sd);
+    at(atom).x = float(b.x + d * cd);
+    at(atom).y = float(b.y - d * sd);
     FragmentSatellite sat;
     sat.atom = atom;
     sat.baseAtom = base;
@@ -315,13 +316,15 @@ void Depictor::rebuild_fragment(MolFragment* f) {
       if (isBigRing(f->type)) {
         place_big_ring(f->rings.empty() ? -1 : f->rings[0], f);
       } else if (f->firstAtom == f->baseAtom) {
-        double d = leafDistance(f->firstAtom);
-        at(f->firstAtom).x = float(d * std::cos(a));
-        at(f->firstAtom).y = float(-d * std::sin(a));
+        double d = leafDistance(f->firstAtom), ca, sa;
+        cosSin(a, ca, sa);
+        at(f->firstAtom).x = float(d * ca);
+        at(f->firstAtom).y = float(-d * sa);
       } else {
-        double d = leafDistance(f->firstAtom);
+        double d = leafDistance(f->firstAtom), ca, sa;
+        cosSin(a, ca, sa);
         const S_KIV_AT& first = at(f->firstAtom);
-        translate_group(f, bx + d * std::cos(a) - first.x, by - d * std::sin(a) - first.y);
+        translate_group(f, bx + d * ca - first.x, by - d * sa - first.y);
       }
       break;
   }
@@ -330,9 +333,10 @@ void Depictor::rebuild_fragment(MolFragment* f) {
     const S_KIV_AT& b = at(s.baseAtom);
     double ref = angleFrom(b, at(s.refAtom));
     double dir = normAngle(ref + (f->state == 0 ? s.angle : kTwoPi - s.angle));
-    double d = leafDistance(s.atom);
-    at(s.atom).x = float(b.x + d * std::cos(dir));
-    at(s.atom).y = float(b.y - d * std::sin(dir));
+    double d = leafDistance(s.atom), cd, sd;
+    cosSin(dir, cd, sd);
+    at(s.atom).x = float(b.x + d * cd);
+    at(s.atom).y = float(b.y - d * sd);
   }
   f->mpoint(c);
   f->set_mask(c, kPlaced);
@@ -342,8 +346,10 @@ void Depictor::rebuild_fragment(MolFragment* f) {
 void Depictor::place_chain(double x, double y, double a, MolFragment* f, int sign) {
   double L = bondLength();
   for (int atom : f->atoms) {
-    x += L * std::cos(a);
-    y -= L * std::sin(a);
+    double ca, sa;
+    cosSin(a, ca, sa);
+    x += L * ca;
+    y -= L * sa;
     at(atom).x = float(x);
     at(atom).y = float(y);
     if (at(atom).hyb != 1 && non_hydrogen(atom) != 4) {
@@ -361,8 +367,8 @@ void Depictor::translate_group(MolFragment* f, double dx, double dy) {
 }
 
 void Depictor::rotate_group(MolFragment* f, double cx, double cy, double a, unsigned mask) {
-  const Turn t(a);
-  auto turn = [&](int i) {
+  const Turn t = turn(a);
+  auto turnAtom = [&](int i) {
     double x = at(i).x, y = at(i).y;
     t.apply(x, y, cx, cy);
     at(i).x = float(x);
@@ -370,9 +376,9 @@ void Depictor::rotate_group(MolFragment* f, double cx, double cy, double a, unsi
   };
   for (int i : f->atoms) {
     if (mask == 0) {
-      turn(i);
+      turnAtom(i);
     } else if (at(i).flags & mask) {
-      turn(i);
+      turnAtom(i);
       at(i).flags &= ~mask;
     }
   }
@@ -381,7 +387,7 @@ void Depictor::rotate_group(MolFragment* f, double cx, double cy, double a, unsi
   f->centerX = float(x);
   f->centerY = float(y);
   if (mask)
-    for (const FragmentSatellite& s : f->satellites) turn(s.atom);
+    for (const FragmentSatellite& s : f->satellites) turnAtom(s.atom);
 }
 
 }  // namespace depict

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "chem/depict/ringspattern.h"
@@ -204,6 +205,20 @@ Depictor::~Depictor() {
   inter.clear();
   if (threadWorkspace) delete w;
   else threadWorkspace.reset(w);
+}
+
+void Depictor::cosSin(double a, double& ca, double& sa) const {
+  uint64_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  Workspace::SinCos& e = w->sinCos[size_t((bits * 0x9E3779B97F4A7C15ull) >> 55)];
+  if (!e.known || e.bits != bits) {
+    e.bits = bits;
+    e.known = true;
+    e.c = std::cos(a);
+    e.s = std::sin(a);
+  }
+  ca = e.c;
+  sa = e.s;
 }
 
 MolFragment* Depictor::newFragment() {

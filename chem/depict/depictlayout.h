@@ -11,6 +11,7 @@
 #define VKB_CHEM_DEPICT_DEPICTLAYOUT_H
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "base/values/gvector.h"
@@ -50,6 +51,7 @@ void rotatePoint(double& x, double& y, double cx, double cy, double a);
 struct Turn {
   double ca, sa;
   explicit Turn(double a);
+  Turn(double c, double s) : ca(c), sa(s) {}
   void apply(double& x, double& y, double cx, double cy) const {
     double dx = x - cx, dy = y - cy;
     x = dx * ca + dy * sa + cx;
@@ -230,6 +232,14 @@ struct Workspace {
   // each: (ring, place) pairs from ringsFrom[atom] to ringsFrom[atom + 1].
   std::vector<std::pair<int, int>> ringsAt;
   std::vector<int> ringsFrom;
+  // The cosines and sines of the angles met last, by the angle's bits:
+  // a layout turns its fragments to the same few angles again and again.
+  struct SinCos {
+    uint64_t bits = 0;
+    bool known = false;
+    double c = 0, s = 0;
+  };
+  std::vector<SinCos> sinCos = std::vector<SinCos>(512);
   std::vector<int> flipAtoms;            // flip_close_sides
   std::vector<unsigned char> flipMoves;
   std::vector<std::pair<float, int>> byX;
@@ -261,6 +271,14 @@ public:
   int& slotRoom;
   mutable int slotsUsed = 0;
   double& scoredBondLength;
+
+  // std::cos(a) and std::sin(a), from the workspace's table when a was met.
+  void cosSin(double a, double& ca, double& sa) const;
+  Turn turn(double a) const {
+    double ca, sa;
+    cosSin(a, ca, sa);
+    return Turn(ca, sa);
+  }
 
   // A fragment or branch point of the component, a kept one when there is.
   MolFragment* newFragment();

@@ -314,9 +314,11 @@ void Depictor::placeRingAlongDirection(int start, double d, int r, int sign, std
   const double L = bondLength();
   double b = kPi - kTwoPi / n;
   double x0 = at(start).x, y0 = at(start).y;
-  double x1 = x0 + L * std::cos(d + b / 2), y1 = y0 - L * std::sin(d + b / 2);
+  double cd, sd;
+  cosSin(d + b / 2, cd, sd);
+  double x1 = x0 + L * cd, y1 = y0 - L * sd;
   putAtom(ring(r)[wrap(p + sign, n)], x1, y1, n, placedBy, atoms);
-  const Turn t(b);
+  const Turn t = turn(b);
   for (int k = 2; k <= n; ++k) {
     double x = x0, y = y0;
     t.apply(x, y, x1, y1);

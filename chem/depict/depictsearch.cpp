@@ -80,7 +80,9 @@ void Depictor::mask_dirs_by_subj(int atom, const std::vector<double>& dirs, cons
     double lo = dirs[k], hi = dirs[(k + 1) % n];
     if (hi < lo) hi += kTwoPi;
     double mid = (lo + hi) / 2;
-    double px = x.x + L * std::cos(mid), py = x.y - L * std::sin(mid);
+    double cm, sm;
+    cosSin(mid, cm, sm);
+    double px = x.x + L * cm, py = x.y - L * sm;
     auto near = [&](int i) {
       double dx = c.atom(i).x - px, dy = c.atom(i).y - py;
       return std::sqrt(dx * dx + dy * dy) < close;
