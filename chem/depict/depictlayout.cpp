@@ -139,6 +139,7 @@ void DirectionList::reset() {
   directions.clear();
   children.clear();
   assignment.clear();
+  refKnown = false;
 }
 
 int DirectionList::natoms() const {

@@ -172,6 +172,11 @@ struct DirectionList {
   std::vector<double> directions;
   std::vector<MolFragment*> children;
   std::vector<int> assignment;
+  // The direction of the bond atom-refAtom at its last reading, and the
+  // bits of the two atoms' positions it was read from.
+  uint32_t refBits[4] = {0, 0, 0, 0};
+  bool refKnown = false;
+  double refAngle = 0;
 
   void reset();  // back to a new point's state, keeping the room of its lists
   int natoms() const;
@@ -337,6 +342,8 @@ public:
                            const std::vector<int>& rings);
   void ringSystemExtension(int from, std::vector<int>& placed, std::vector<int>& placedBy,
                            const std::vector<int>& atoms, const std::vector<int>& rings);
+  // The first atom whose rings' angles add up to more than a full turn,
+  // with that sum; -1 when none (sum then tells nothing).
   int check_sum_of_angles(const std::vector<int>& atoms, const std::vector<int>& rings, double& sum);
   void place_distorted_rings(double factor, int metal, std::vector<int>& placed, int sign,
                              const std::vector<int>& rings, const std::vector<int>& atoms,
@@ -362,7 +369,7 @@ public:
   void mask_dirs_by_subj(int atom, const std::vector<double>& dirs, const MolFragment* f, SectorSet& blocked) const;
   double extremum_sector(const std::vector<double>& dirs, int& sector, int mode, const SectorSet& blocked) const;
   void init_dirs_list(DirectionList* p);
-  double absoluteAngle(const DirectionList* p, double d) const;
+  double absoluteAngle(DirectionList* p, double d) const;
   int preliminary_placing(MolFragment* root);
   int evaluate_tree(const std::vector<MolFragment*>& list, size_t n) const;
   int compare_frags(const MolFragment* f, const MolFragment* g) const;

@@ -417,7 +417,12 @@ void Depictor::ringSystemExtension(int from, std::vector<int>& placed, std::vect
 }
 
 int Depictor::check_sum_of_angles(const std::vector<int>& atoms, const std::vector<int>& rings, double& sum) {
+  sum = 0;
   for (int a : atoms) {
+    // Each ring's angle is below pi: an atom in two rings or fewer never
+    // exceeds a full turn.
+    if (a >= 0 && size_t(a) + 1 < w->ringsFrom.size() && w->ringsFrom[size_t(a) + 1] - w->ringsFrom[size_t(a)] <= 2)
+      continue;
     for (int x : atoms) at(x).flags &= ~kVisited;
     sum = 0;
     for (int r : rings) {

@@ -179,9 +179,22 @@ void Depictor::init_dirs_list(DirectionList* p) {
   for (double d : absolute) p->directions.push_back(normAngle(parent->state == 0 ? d - ref : ref - d));
 }
 
-double Depictor::absoluteAngle(const DirectionList* p, double d) const {
+double Depictor::absoluteAngle(DirectionList* p, double d) const {
   if (p->atom == p->refAtom || p->refAtom < 0) return 0;
-  double ref = angleFrom(c.atom(p->atom), c.atom(p->refAtom));
+  // The search turns child after child at a point whose bond stays put.
+  const S_KIV_AT& a = c.atom(p->atom);
+  const S_KIV_AT& b = c.atom(p->refAtom);
+  uint32_t bits[4];
+  std::memcpy(&bits[0], &a.x, 4);
+  std::memcpy(&bits[1], &a.y, 4);
+  std::memcpy(&bits[2], &b.x, 4);
+  std::memcpy(&bits[3], &b.y, 4);
+  if (!p->refKnown || std::memcmp(bits, p->refBits, sizeof bits) != 0) {
+    p->refAngle = angleFrom(a, b);
+    std::memcpy(p->refBits, bits, sizeof bits);
+    p->refKnown = true;
+  }
+  double ref = p->refAngle;
   return normAngle(ref + (p->parent->state == 0 ? d : normAngle(kTwoPi - d)));
 }
 
