@@ -215,9 +215,7 @@ struct Workspace {
   std::vector<PairScore> pairScores;
   int slotRoom = 0;
   double scoredBondLength = 0;
-  std::vector<NearBond> nearBonds;
-  std::vector<Box> boxes;
-  std::vector<unsigned char> boxed;
+  std::vector<NearBond> nearBonds;       // closeScore
   std::vector<std::vector<int>> chains;  // best_of_chains: one path a depth
   std::vector<int> slotOf;               // make_bond_list: atom -> place in the fragment, -1 outside
   std::vector<int> later;                // make_bond_list: places bonded to one atom
