@@ -1,7 +1,8 @@
 // The working records of the 2D depiction, shared by its files: the
 // fragment tree (fragments, satellites, branch points), the ring
-// intersections, the angle and line conventions, and the layout context
-// `Depictor` whose members do the work of one call. Only the depiction's
+// intersections, the angle and line conventions, the workspace one call
+// hands on to the next on its thread, and the layout context `Depictor`
+// whose members do the work of one call. Only the depiction's
 // own files include this header; callers use ChemicalData::nice_form.
 //
 // Conventions: L is S_BO::defBondLength_ read at each use; a direction
