@@ -201,9 +201,29 @@ Depictor::Depictor(ChemicalData& chem, GVector<RingsPattern>* t)
     : c(chem), templates(t), w(takeWorkspace()), inter(w->inter), owned(w->owned), points(w->points),
       pairScores(w->pairScores), slotRoom(w->slotRoom), scoredBondLength(w->scoredBondLength) {}
 
+// What a workspace keeps past a layout: a very large molecule's fragments
+// and table of pair scores would stay with the thread long after it.
+const size_t kKeptRecords = 512;
+const int kKeptSlots = 256;
+
+void Workspace::trim() {
+  auto drop = [](auto& spare) {
+    for (size_t k = kKeptRecords; k < spare.size(); ++k) delete spare[k];
+    if (spare.size() > kKeptRecords) spare.resize(kKeptRecords);
+  };
+  drop(spareFragments);
+  drop(sparePoints);
+  if (slotRoom > kKeptSlots) {
+    std::vector<PairScore>().swap(pairScores);
+    slotRoom = 0;
+  }
+  if (chains.size() > 4 * kKeptRecords) std::vector<std::vector<int>>().swap(chains);
+}
+
 Depictor::~Depictor() {
   clearComponent();
   inter.clear();
+  w->trim();
   if (threadWorkspace) delete w;
   else threadWorkspace.reset(w);
 }

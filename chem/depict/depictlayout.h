@@ -102,7 +102,8 @@ struct FragmentSatellite {
 };
 
 // One node of the fragment tree. The template fields are used by
-// FRAG_TEMPLATE fragments only.
+// FRAG_TEMPLATE fragments only. reset() names every field: a new one
+// joins it there.
 struct MolFragment {
   int firstAtom = 0;
   int baseAtom = 0;
@@ -249,6 +250,7 @@ struct Workspace {
   std::vector<std::pair<float, int>> byX;
 
   Workspace() = default;
+  void trim();  // lets go of what only a very large molecule needed
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
   ~Workspace();
