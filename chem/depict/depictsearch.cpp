@@ -487,7 +487,8 @@ Box boxOfScored(const std::vector<uint32_t>& w) {
 void layOutScored(const ChemicalData& c, MolFragment* f) {
   f->scoredPoints.clear();
   for (int a : f->atoms) f->scoredPoints.push_back({a, c.atom(a).x, c.atom(a).y});
-  for (const FragmentSatellite& s : f->satellites) f->scoredPoints.push_back({s.atom, c.atom(s.atom).x, c.atom(s.atom).y});
+  for (const FragmentSatellite& s : f->satellites)
+    f->scoredPoints.push_back({s.atom, c.atom(s.atom).x, c.atom(s.atom).y});
   f->scoredBonds.resize(f->bonds.size());
   for (size_t k = 0; k < f->bonds.size(); ++k) {
     NearBond& n = f->scoredBonds[k];
