@@ -197,6 +197,10 @@ private:
   std::vector<unsigned char> seen;       // by slot: scratch of sideOf
   std::vector<float> keptX, keptY;       // the side's place before a trial
   std::vector<int> sideEdges, nearAtoms, nearEdges;  // scratch of costAcross
+  std::vector<std::pair<float, int>> byX;            // scratch of closePairs
+  std::vector<std::pair<int, int>> slots;
+  mutable std::vector<int> via, queue;               // scratch of pathOf
+  std::vector<int> one, two;                         // scratch of flipGain
   double close2 = 0, near2 = 0;
 
   // The bonds at atom i.
@@ -273,9 +277,9 @@ int FlipArea::crossCost(const Edge& e, const Edge& g) const {
 // The first close pairs (at most `most`, in the order of the atoms' places)
 // with an atom that may move, found by a sweep in the order of x.
 void FlipArea::closePairs(std::vector<std::pair<int, int>>& pairs, size_t most) {
-  std::vector<std::pair<float, int>> byX(atoms.size());
+  byX.resize(atoms.size());
   for (size_t k = 0; k < atoms.size(); ++k) byX[k] = {c.atom(atoms[k]).x, int(k)};
-  std::vector<std::pair<int, int>> slots;
+  slots.clear();
   sweepInX(byX, std::sqrt(near2), [&](int i, int j) {
     const int x = std::min(i, j), y = std::max(i, j);
     const int p = atoms[size_t(x)], q = atoms[size_t(y)];
@@ -291,8 +295,8 @@ void FlipArea::closePairs(std::vector<std::pair<int, int>>& pairs, size_t most) 
 
 // The edges of a shortest path between two atoms of the component.
 bool FlipArea::pathOf(int from, int to, std::vector<int>& path) const {
-  std::vector<int> via(atoms.size(), -2);  // edge reaching the slot; -1 at the start
-  std::vector<int> queue{from};
+  via.assign(atoms.size(), -2);  // edge reaching the slot; -1 at the start
+  queue.assign(1, from);
   via[size_t(slot[size_t(from)])] = -1;
   for (size_t k = 0; k < queue.size() && via[size_t(slot[size_t(to)])] == -2; ++k)
     for (const auto* nb = aroundBegin(queue[k]); nb != aroundEnd(queue[k]); ++nb)
@@ -395,7 +399,6 @@ void FlipArea::reflect(const std::vector<int>& side, int a, int b) {
 // A mirror keeps every bond angle and length of the drawing.
 int FlipArea::flipGain(int edge, std::vector<int>& best) {
   const Edge& e = edges[size_t(edge)];
-  std::vector<int> one, two;
   const bool first = sideOf(edge, e.b, one), second = sideOf(edge, e.a, two);
   work -= long(one.size() + two.size());
   if (!first && !second) return 0;
@@ -446,8 +449,10 @@ void FlipArea::run() {
 }  // namespace
 
 void Depictor::flip_close_sides(const std::vector<MolFragment*>& list) {
-  std::vector<int> all;
-  std::vector<unsigned char> moves;
+  std::vector<int>& all = w->flipAtoms;
+  std::vector<unsigned char>& moves = w->flipMoves;
+  all.clear();
+  moves.clear();
   for (const MolFragment* f : list) {
     all.insert(all.end(), f->atoms.begin(), f->atoms.end());
     for (const FragmentSatellite& s : f->satellites) all.push_back(s.atom);
@@ -456,7 +461,8 @@ void Depictor::flip_close_sides(const std::vector<MolFragment*>& list) {
   // Most drawings have no close pair: they are passed over before the
   // flips' records are made, by a sweep of the points in the order of x
   // that tests only those less than half a bond apart in x.
-  std::vector<std::pair<float, int>> byX(all.size());
+  std::vector<std::pair<float, int>>& byX = w->byX;
+  byX.resize(all.size());
   for (size_t k = 0; k < all.size(); ++k) byX[k] = {at(all[k]).x, int(k)};
   const double reach = 0.5 * bondLength(), near2 = reach * reach;
   const bool any = sweepInX(byX, reach, [&](int i, int j) {

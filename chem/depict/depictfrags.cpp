@@ -5,30 +5,29 @@
 // direction and its mirror state.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "chem/depict/depictlayout.h"
 
 namespace depict {
 
 MolFragment* Depictor::create_fragment(int base, int first) {
-  MolFragment* f = new MolFragment;
-  owned.push_back(f);
+  MolFragment* f = newFragment();
   f->baseAtom = base;
   f->firstAtom = first;
   int ringIndex = -1;
   for (int r = 0; r < c.rings.size() && ringIndex < 0; ++r)
     if (ringHolds(r, first) && ringHolds(r, base)) ringIndex = r;
   if (ringIndex < 0) {
-    std::vector<int> chain;
+    std::vector<int>& chain = f->atoms;
     best_of_chains(first, 0, chain);
     if (chain.empty()) chain.push_back(first);
     f->type = chain.size() == 1 || (chain.size() == 2 && base == first) ? FRAG_ATOM : FRAG_CHAIN;
-    f->atoms = chain;
   } else {
     init_ring_system(ringIndex, f->rings, f->atoms);
     if (f->rings.size() > 1) {
       f->type = FRAG_RING_SYSTEM;
-      std::vector<int> match;
+      std::vector<int>& match = w->match;
       int t = templates && templates->size() ? has_sly_rings(f->rings, match) : -1;
       if (t >= 0) {
         f->type = FRAG_TEMPLATE;
@@ -57,11 +56,14 @@ MolFragment* Depictor::create_fragment(int base, int first) {
 // The deepest path through unplaced acyclic atoms, ending on the first ring
 // atom it meets; a final hydrogen gains a quarter only, so heavy atoms win.
 double Depictor::best_of_chains(int s, int depth, std::vector<int>& chain) {
+  // The paths below are kept a depth each: a path holds distinct atoms.
+  std::vector<std::vector<int>>& chains = w->chains;
+  if (depth == 0 && chains.size() < size_t(c.nAtoms()) + 2) chains.resize(size_t(c.nAtoms()) + 2);
   at(s).flags |= kVisited;
   chain.assign(1, s);
   if (inRing(s)) return depth + 0.5;
   double score = depth;
-  std::vector<int> sub;
+  std::vector<int>& sub = chains[size_t(depth) + 1];
   for (int k = 0; k < nbrCount(s); ++k) {
     int nb = nbrAt(s, k);
     if (at(nb).flags & (kVisited | kPlaced)) continue;
@@ -127,15 +129,43 @@ void Depictor::form_placed_group(MolFragment* f, unsigned mask) {
 
 void Depictor::make_bond_list(MolFragment* f) {
   f->bonds.clear();
-  for (size_t i = 0; i < f->atoms.size(); ++i)
-    for (size_t j = i + 1; j < f->atoms.size(); ++j)
-      if (bonded(f->atoms[i], f->atoms[j])) f->bonds.push_back(MolFragment::pack_bond(f->atoms[i], f->atoms[j]));
+  // The bonds between the fragment's atoms, in the order of their places
+  // in the fragment: from each atom's neighbours, those placed after it.
+  const std::vector<int>& atoms = f->atoms;
+  std::vector<int>& slotOf = w->slotOf;
+  if (slotOf.size() < size_t(c.nAtoms())) slotOf.resize(size_t(c.nAtoms()), -1);
+  bool distinct = true;
+  size_t marked = 0;
+  for (; marked < atoms.size() && distinct; ++marked) {
+    int& slot = slotOf[size_t(atoms[marked])];
+    distinct = slot < 0;
+    if (distinct) slot = int(marked);
+  }
+  if (distinct) {
+    std::vector<int>& later = w->later;
+    for (size_t i = 0; i < atoms.size(); ++i) {
+      later.clear();
+      const S_KIV_AT& a = c.atom(atoms[i]);
+      for (int k = 0; k < a.nNbr; ++k) {
+        const int j = slotOf[size_t(c.atomIndex(a.nbr[k]))];
+        if (j > int(i)) later.push_back(j);
+      }
+      std::sort(later.begin(), later.end());
+      for (int j : later) f->bonds.push_back(MolFragment::pack_bond(atoms[i], atoms[size_t(j)]));
+    }
+  } else {
+    for (size_t i = 0; i < atoms.size(); ++i)
+      for (size_t j = i + 1; j < atoms.size(); ++j)
+        if (bonded(atoms[i], atoms[j])) f->bonds.push_back(MolFragment::pack_bond(atoms[i], atoms[j]));
+  }
+  for (size_t k = 0; k < marked; ++k) slotOf[size_t(atoms[k])] = -1;
   if (!f->holds(f->baseAtom) && f->baseAtom != f->firstAtom)
     f->bonds.push_back(MolFragment::pack_bond(f->baseAtom, f->firstAtom));
 }
 
 bool Depictor::subjigate_frags(MolFragment* p, int x, std::vector<MolFragment*>& list) {
-  std::vector<MolFragment*> leaves;
+  std::vector<MolFragment*>& leaves = w->leaves;
+  leaves.clear();
   for (size_t i = 1; i < list.size(); ++i)
     if (list[i]->baseAtom == x) {
       if (!(list[i]->isLeaf && list[i]->type == FRAG_ATOM)) return false;
@@ -149,17 +179,20 @@ bool Depictor::subjigate_frags(MolFragment* p, int x, std::vector<MolFragment*>&
   const int base = p->baseAtom;
   const bool baseToo = p->type == FRAG_CHAIN && base >= 0 && base != x && bonded(base, x) && !(at(base).flags & kPlaced);
   if (baseToo) at(base).flags |= kPlaced;
-  std::vector<double> dirs;
+  std::vector<double>& dirs = w->leafDirs;
   made_list_of_directions(x, dirs);
   if (baseToo) at(base).flags &= ~kPlaced;
   if (dirs.empty()) {
     p->clear_mask(c, kPlaced);
     return false;
   }
-  SectorSet crowd = mask_dirs_by_subj(x, dirs, p);
-  SectorSet blocked = crowd;
+  SectorSet& crowd = w->crowd;
+  mask_dirs_by_subj(x, dirs, p, crowd);
+  SectorSet& blocked = w->blocked;
+  blocked = crowd;
   if (p->type != FRAG_TEMPLATE) {
-    SectorSet rings = mask_dirs_by_rings(x, dirs);
+    SectorSet& rings = w->ringSectors;
+    mask_dirs_by_rings(x, dirs, rings);
     for (size_t k = 0; k < blocked.size(); ++k) blocked[k] |= rings[k];
   }
   bool all = !blocked.empty();
@@ -197,9 +230,10 @@ void Depictor::distribute_in_range(MolFragment* p, const std::vector<MolFragment
     double dir = s + double(i + 1) * step;
     int atom = leaf->firstAtom, base = leaf->baseAtom;
     const S_KIV_AT& b = at(base);
-    double d = leafDistance(atom);
-    at(atom).x = float(b.x + d * std::cos(dir));
-    at(atom).y = float(b.y - d * std::sin(dir));
+    double d = leafDistance(atom), cd, sd;
+    cosSin(dir, cd, sd);
+    at(atom).x = float(b.x + d * cd);
+    at(atom).y = float(b.y - d * sd);
     FragmentSatellite sat;
     sat.atom = atom;
     sat.baseAtom = base;
@@ -227,12 +261,11 @@ void Depictor::build_points_list(std::vector<MolFragment*>& list) {
       for (DirectionList* q : points)
         if (q->atom == child->baseAtom) point = q;
       if (!point) {
-        point = new DirectionList;
+        point = newPoint();
         point->atom = child->baseAtom;
         point->refAtom = next_to_base(parent, child->baseAtom);
         point->parent = parent;
         parent->points.push_back(point);
-        points.push_back(point);
       }
       point->children.push_back(child);
     }
@@ -283,13 +316,15 @@ void Depictor::rebuild_fragment(MolFragment* f) {
       if (isBigRing(f->type)) {
         place_big_ring(f->rings.empty() ? -1 : f->rings[0], f);
       } else if (f->firstAtom == f->baseAtom) {
-        double d = leafDistance(f->firstAtom);
-        at(f->firstAtom).x = float(d * std::cos(a));
-        at(f->firstAtom).y = float(-d * std::sin(a));
+        double d = leafDistance(f->firstAtom), ca, sa;
+        cosSin(a, ca, sa);
+        at(f->firstAtom).x = float(d * ca);
+        at(f->firstAtom).y = float(-d * sa);
       } else {
-        double d = leafDistance(f->firstAtom);
+        double d = leafDistance(f->firstAtom), ca, sa;
+        cosSin(a, ca, sa);
         const S_KIV_AT& first = at(f->firstAtom);
-        translate_group(f, bx + d * std::cos(a) - first.x, by - d * std::sin(a) - first.y);
+        translate_group(f, bx + d * ca - first.x, by - d * sa - first.y);
       }
       break;
   }
@@ -298,9 +333,10 @@ void Depictor::rebuild_fragment(MolFragment* f) {
     const S_KIV_AT& b = at(s.baseAtom);
     double ref = angleFrom(b, at(s.refAtom));
     double dir = normAngle(ref + (f->state == 0 ? s.angle : kTwoPi - s.angle));
-    double d = leafDistance(s.atom);
-    at(s.atom).x = float(b.x + d * std::cos(dir));
-    at(s.atom).y = float(b.y - d * std::sin(dir));
+    double d = leafDistance(s.atom), cd, sd;
+    cosSin(dir, cd, sd);
+    at(s.atom).x = float(b.x + d * cd);
+    at(s.atom).y = float(b.y - d * sd);
   }
   f->mpoint(c);
   f->set_mask(c, kPlaced);
@@ -310,8 +346,10 @@ void Depictor::rebuild_fragment(MolFragment* f) {
 void Depictor::place_chain(double x, double y, double a, MolFragment* f, int sign) {
   double L = bondLength();
   for (int atom : f->atoms) {
-    x += L * std::cos(a);
-    y -= L * std::sin(a);
+    double ca, sa;
+    cosSin(a, ca, sa);
+    x += L * ca;
+    y -= L * sa;
     at(atom).x = float(x);
     at(atom).y = float(y);
     if (at(atom).hyb != 1 && non_hydrogen(atom) != 4) {
@@ -329,8 +367,8 @@ void Depictor::translate_group(MolFragment* f, double dx, double dy) {
 }
 
 void Depictor::rotate_group(MolFragment* f, double cx, double cy, double a, unsigned mask) {
-  const Turn t(a);
-  auto turn = [&](int i) {
+  const Turn t = turn(a);
+  auto turnAtom = [&](int i) {
     double x = at(i).x, y = at(i).y;
     t.apply(x, y, cx, cy);
     at(i).x = float(x);
@@ -338,9 +376,9 @@ void Depictor::rotate_group(MolFragment* f, double cx, double cy, double a, unsi
   };
   for (int i : f->atoms) {
     if (mask == 0) {
-      turn(i);
+      turnAtom(i);
     } else if (at(i).flags & mask) {
-      turn(i);
+      turnAtom(i);
       at(i).flags &= ~mask;
     }
   }
@@ -349,7 +387,7 @@ void Depictor::rotate_group(MolFragment* f, double cx, double cy, double a, unsi
   f->centerX = float(x);
   f->centerY = float(y);
   if (mask)
-    for (const FragmentSatellite& s : f->satellites) turn(s.atom);
+    for (const FragmentSatellite& s : f->satellites) turnAtom(s.atom);
 }
 
 }  // namespace depict

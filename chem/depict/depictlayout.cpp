@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 #include "chem/depict/ringspattern.h"
 #include "chem/shell/depict2d.h"  // RingTemplates
@@ -51,6 +53,33 @@ bool segmentsCross(double x1, double y1, double x2, double y2, double x3, double
 }
 
 // ---- records
+
+void MolFragment::reset() {
+  firstAtom = baseAtom = state = 0;
+  angle = 0;
+  parent = nullptr;
+  type = FRAG_ATOM;
+  atoms.clear();
+  rings.clear();
+  centerX = centerY = 0;
+  weight = level = startState = 0;
+  isLeaf = needsRebuild = true;
+  points.clear();
+  bonds.clear();
+  satellites.clear();
+  pattern = nullptr;
+  ringOrder.clear();
+  atomMap.clear();
+  crowdKnown = false;
+  crowdedAtom = -1;
+  crowdedSum = 0;
+  scored.clear();
+  scoredVersion = 0;
+  scoreSlot = -1;
+  scoredPoints.clear();
+  scoredBonds.clear();
+  scoredBox = Box();
+}
 
 void MolFragment::mpoint(const ChemicalData& c) {
   double sx = 0, sy = 0;
@@ -102,6 +131,17 @@ void MolFragment::unpack_bond(unsigned long bond, int& a, int& b) {
   b = int(bond & 0xffff);
 }
 
+void DirectionList::reset() {
+  atom = 0;
+  refAtom = -1;
+  parent = nullptr;
+  needsReset = true;
+  directions.clear();
+  children.clear();
+  assignment.clear();
+  refKnown = false;
+}
+
 int DirectionList::natoms() const {
   int n = 0;
   for (const MolFragment* f : children) n += int(f->atoms.size());
@@ -137,17 +177,110 @@ double Depictor::leafDistance(int i) const { return isH(i) ? 2 * bondLength() / 
 
 // ---- the driver
 
-Depictor::Depictor(ChemicalData& chem, GVector<RingsPattern>* t) : c(chem), templates(t) {}
-
-Depictor::~Depictor() { clearComponent(); }
-
-void Depictor::clearComponent() {
+Workspace::~Workspace() {
   for (MolFragment* f : owned) delete f;
   for (DirectionList* p : points) delete p;
+  for (MolFragment* f : spareFragments) delete f;
+  for (DirectionList* p : sparePoints) delete p;
+}
+
+namespace {
+
+// The workspace of this thread while no layout holds it; a layout within
+// a layout (none calls another today) makes a private one.
+thread_local std::unique_ptr<Workspace> threadWorkspace;
+
+Workspace* takeWorkspace() {
+  if (threadWorkspace) return threadWorkspace.release();
+  return new Workspace;
+}
+
+}  // namespace
+
+Depictor::Depictor(ChemicalData& chem, GVector<RingsPattern>* t)
+    : c(chem), templates(t), w(takeWorkspace()), inter(w->inter), owned(w->owned), points(w->points),
+      pairScores(w->pairScores), slotRoom(w->slotRoom), scoredBondLength(w->scoredBondLength) {}
+
+// What a workspace keeps past a layout: a very large molecule's fragments
+// and table of pair scores would stay with the thread long after it.
+const size_t kKeptRecords = 512;
+const int kKeptSlots = 256;
+
+void Workspace::trim() {
+  auto drop = [](auto& spare) {
+    for (size_t k = kKeptRecords; k < spare.size(); ++k) delete spare[k];
+    if (spare.size() > kKeptRecords) spare.resize(kKeptRecords);
+  };
+  drop(spareFragments);
+  drop(sparePoints);
+  if (slotRoom > kKeptSlots) {
+    std::vector<PairScore>().swap(pairScores);
+    slotRoom = 0;
+  }
+  if (chains.size() > 4 * kKeptRecords) std::vector<std::vector<int>>().swap(chains);
+}
+
+Depictor::~Depictor() {
+  clearComponent();
+  inter.clear();
+  w->trim();
+  if (threadWorkspace) delete w;
+  else threadWorkspace.reset(w);
+}
+
+void Depictor::cosSin(double a, double& ca, double& sa) const {
+  uint64_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  Workspace::SinCos& e = w->sinCos[size_t((bits * 0x9E3779B97F4A7C15ull) >> 55)];
+  if (!e.known || e.bits != bits) {
+    e.bits = bits;
+    e.known = true;
+    e.c = std::cos(a);
+    e.s = std::sin(a);
+  }
+  ca = e.c;
+  sa = e.s;
+}
+
+MolFragment* Depictor::newFragment() {
+  MolFragment* f;
+  if (w->spareFragments.empty()) {
+    f = new MolFragment;
+  } else {
+    f = w->spareFragments.back();
+    w->spareFragments.pop_back();
+  }
+  owned.push_back(f);
+  return f;
+}
+
+DirectionList* Depictor::newPoint() {
+  DirectionList* p;
+  if (w->sparePoints.empty()) {
+    p = new DirectionList;
+  } else {
+    p = w->sparePoints.back();
+    w->sparePoints.pop_back();
+  }
+  points.push_back(p);
+  return p;
+}
+
+void Depictor::clearComponent() {
+  for (MolFragment* f : owned) {
+    f->reset();
+    w->spareFragments.push_back(f);
+  }
+  for (DirectionList* p : points) {
+    p->reset();
+    w->sparePoints.push_back(p);
+  }
   owned.clear();
   points.clear();
-  // The slots of the pair scores were the deleted fragments'.
-  pairScores.assign(pairScores.size(), PairScore());
+  // The slots of the pair scores were the component's fragments': the
+  // entries between the slots it used are made as new.
+  for (int i = 0; i < slotsUsed && i < slotRoom; ++i)
+    std::fill_n(pairScores.begin() + long(i) * slotRoom, std::min(slotsUsed, slotRoom), PairScore());
   slotsUsed = 0;
 }
 
@@ -158,6 +291,7 @@ void Depictor::run(unsigned mask) {
     S_KIV_AT& a = at(i);
     if (mask == 0 || (a.flags & mask)) a.x = a.y = a.z = 0;
   }
+  indexRings();
   int nr = c.rings.size();
   for (int i = 0; i < nr; ++i)
     for (int j = i + 1; j < nr; ++j) {
@@ -198,14 +332,15 @@ void Depictor::layoutComponent(unsigned mask, bool first, double& previousRight)
   // The fixed group holds the first component's unmasked atoms; masked
   // atoms it cannot reach are laid out as components of their own.
   if (mask && first) {
-    root = new MolFragment;
+    root = newFragment();
     root->type = FRAG_FIXED;
     form_placed_group(root, mask);
     if (root->atoms.empty()) {
-      delete root;
+      owned.pop_back();
+      root->reset();
+      w->spareFragments.push_back(root);
       root = nullptr;
     } else {
-      owned.push_back(root);
       root->set_mask(c, kPlaced);
       root->mpoint(c);
     }

@@ -1,7 +1,8 @@
 // The working records of the 2D depiction, shared by its files: the
 // fragment tree (fragments, satellites, branch points), the ring
-// intersections, the angle and line conventions, and the layout context
-// `Depictor` whose members do the work of one call. Only the depiction's
+// intersections, the angle and line conventions, the workspace one call
+// hands on to the next on its thread, and the layout context `Depictor`
+// whose members do the work of one call. Only the depiction's
 // own files include this header; callers use ChemicalData::nice_form.
 //
 // Conventions: L is S_BO::defBondLength_ read at each use; a direction
@@ -10,6 +11,8 @@
 #ifndef VKB_CHEM_DEPICT_DEPICTLAYOUT_H
 #define VKB_CHEM_DEPICT_DEPICTLAYOUT_H
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "base/values/gvector.h"
@@ -49,6 +52,7 @@ void rotatePoint(double& x, double& y, double cx, double cy, double a);
 struct Turn {
   double ca, sa;
   explicit Turn(double a);
+  Turn(double c, double s) : ca(c), sa(s) {}
   void apply(double& x, double& y, double cx, double cy) const {
     double dx = x - cx, dy = y - cy;
     x = dx * ca + dy * sa + cx;
@@ -64,6 +68,29 @@ bool segmentsCross(double x1, double y1, double x2, double y2, double x3, double
 int ringsIntersection(const ChemicalData& c, int i, int j, int* start);
 
 struct DirectionList;
+struct MolFragment;
+
+// The bounding box of a fragment's atoms, satellites and bond ends.
+struct Box {
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  void add(const S_KIV_AT& a) { add(a.x, a.y); }
+  void add(float x, float y) {
+    x0 = std::min(x0, double(x));
+    y0 = std::min(y0, double(y));
+    x1 = std::max(x1, double(x));
+    y1 = std::max(y1, double(y));
+  }
+};
+Box boxOf(const ChemicalData& c, const MolFragment* f);
+
+// A bond as the crossing tests read it (Depictor::crossings): its atoms,
+// its box and, once a bond came near it, its lengthened ends.
+struct NearBond {
+  int x = 0, y = 0;
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  bool lengthened = false;
+  double q[4] = {0, 0, 0, 0};
+};
 
 // A leaf atom merged into its fragment, re-placed from its angle to the
 // reference bond whenever the fragment is rebuilt.
@@ -75,7 +102,8 @@ struct FragmentSatellite {
 };
 
 // One node of the fragment tree. The template fields are used by
-// FRAG_TEMPLATE fragments only.
+// FRAG_TEMPLATE fragments only. reset() names every field: a new one
+// joins it there.
 struct MolFragment {
   int firstAtom = 0;
   int baseAtom = 0;
@@ -97,6 +125,12 @@ struct MolFragment {
   const RingsPattern* pattern = nullptr;
   std::vector<int> ringOrder;
   std::vector<int> atomMap;
+  // The crowded atom of a ring system (check_sum_of_angles) and its sum of
+  // angles: they follow from the rings alone, so each rebuild of the
+  // fragment reads them from its first.
+  bool crowdKnown = false;
+  int crowdedAtom = -1;
+  double crowdedSum = 0;
   // What the clash score read of this fragment at its last evaluation
   // (its atoms, satellites and bonds with their drawn positions), the
   // version of that reading, raised whenever it changed, and the
@@ -104,7 +138,19 @@ struct MolFragment {
   std::vector<uint32_t> scored;
   unsigned scoredVersion = 0;
   int scoreSlot = -1;
+  // The same reading laid out for the clash score's loops: the atoms and
+  // satellites with their positions, the bonds (NearBond, lengthened once
+  // a test needs it) and the box, made again with each new version.
+  struct ScoredPoint {
+    int atom;
+    float x, y;
+  };
+  std::vector<ScoredPoint> scoredPoints;
+  std::vector<NearBond> scoredBonds;
+  Box scoredBox;
 
+  // Back to a new fragment's state, keeping the room of its lists.
+  void reset();
   void mpoint(const ChemicalData& c);
   void set_mask(ChemicalData& c, unsigned mask) const;
   void clear_mask(ChemicalData& c, unsigned mask) const;
@@ -128,7 +174,13 @@ struct DirectionList {
   std::vector<double> directions;
   std::vector<MolFragment*> children;
   std::vector<int> assignment;
+  // The direction of the bond atom-refAtom at its last reading, and the
+  // bits of the two atoms' positions it was read from.
+  uint32_t refBits[4] = {0, 0, 0, 0};
+  bool refKnown = false;
+  double refAngle = 0;
 
+  void reset();  // back to a new point's state, keeping the room of its lists
   int natoms() const;
   bool is_point_placed() const;
   void init_d2s(int value);
@@ -141,15 +193,68 @@ struct RingsIntersection {
   int shared = 0;
 };
 
-// The bounding box of a fragment's atoms, satellites and bond ends.
-struct Box {
-  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-  void add(const S_KIV_AT& a) { add(a.x, a.y); }
-  void add(float x, float y);
-};
 Box boxOf(const ChemicalData& c, const MolFragment* f);
 
 typedef std::vector<unsigned char> SectorSet;  // blocked sectors, one entry per sector
+
+// The clash score of an ordered pair of fragments at its last evaluation,
+// with the versions of the two fragments' readings it was made from.
+struct PairScore {
+  unsigned first = 0, second = 0;
+  int score = 0;
+};
+
+// What a layout hands on to the next one on its thread: the records of
+// fragments and branch points, emptied, the table of pair scores and the
+// scratch lists of the inner steps. Laying out molecule after molecule
+// then allocates only where one outgrows those before it.
+struct Workspace {
+  std::vector<MolFragment*> spareFragments;
+  std::vector<DirectionList*> sparePoints;
+  std::vector<RingsIntersection> inter;
+  std::vector<MolFragment*> owned;
+  std::vector<DirectionList*> points;
+  std::vector<PairScore> pairScores;
+  int slotRoom = 0;
+  double scoredBondLength = 0;
+  std::vector<NearBond> nearBonds;       // closeScore
+  std::vector<std::vector<int>> chains;  // best_of_chains: one path a depth
+  std::vector<int> slotOf;               // make_bond_list: atom -> place in the fragment, -1 outside
+  std::vector<int> later;                // make_bond_list: places bonded to one atom
+  std::vector<int> match;                // create_fragment
+  std::vector<MolFragment*> leaves;      // subjigate_frags
+  std::vector<double> leafDirs;          // subjigate_frags
+  SectorSet crowd, blocked, ringSectors; // subjigate_frags
+  std::vector<double> dirs, absolute;    // init_dirs_list
+  SectorSet dirsBlocked;                 // init_dirs_list
+  std::vector<int> placedBy, placed;     // place_ring_system
+  // The regular polygons of regularPolygon by size, at polygonLength, and
+  // the copy a ring placement turns into place.
+  std::vector<std::vector<double>> polygonX, polygonY;
+  double polygonLength = 0;
+  std::vector<double> vx, vy;
+  // The rings through each atom, ascending, with the atom's place in
+  // each: (ring, place) pairs from ringsFrom[atom] to ringsFrom[atom + 1].
+  std::vector<std::pair<int, int>> ringsAt;
+  std::vector<int> ringsFrom;
+  // The cosines and sines of the angles met last, by the angle's bits:
+  // a layout turns its fragments to the same few angles again and again.
+  struct SinCos {
+    uint64_t bits = 0;
+    bool known = false;
+    double c = 0, s = 0;
+  };
+  std::vector<SinCos> sinCos = std::vector<SinCos>(512);
+  std::vector<int> flipAtoms;            // flip_close_sides
+  std::vector<unsigned char> flipMoves;
+  std::vector<std::pair<float, int>> byX;
+
+  Workspace() = default;
+  void trim();  // lets go of what only a very large molecule needed
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+  ~Workspace();
+};
 
 // The layout of one call of nice_formSingleFragment.
 class Depictor {
@@ -160,21 +265,30 @@ public:
 
   ChemicalData& c;
   GVector<RingsPattern>* templates;  // null or empty: no template matching
-  std::vector<RingsIntersection> inter;
-  std::vector<MolFragment*> owned;      // every fragment of the component
-  std::vector<DirectionList*> points;   // every branch point of the component
+  Workspace* w;                       // this thread's, or a private one when that is taken
+  std::vector<RingsIntersection>& inter;
+  std::vector<MolFragment*>& owned;     // every fragment of the component
+  std::vector<DirectionList*>& points;  // every branch point of the component
   int steps = 0;
 
   // The clash score of each ordered pair of fragments at its last
-  // evaluation, with the versions of the two fragments' readings it was
-  // made from: a pair neither of whose fragments moved scores as before.
-  struct PairScore {
-    unsigned first = 0, second = 0;
-    int score = 0;
-  };
-  mutable std::vector<PairScore> pairScores;  // slot * slotRoom + slot
-  mutable int slotRoom = 0, slotsUsed = 0;
-  mutable double scoredBondLength = 0;
+  // evaluation: a pair neither of whose fragments moved scores as before.
+  std::vector<PairScore>& pairScores;  // slot * slotRoom + slot
+  int& slotRoom;
+  mutable int slotsUsed = 0;
+  double& scoredBondLength;
+
+  // std::cos(a) and std::sin(a), from the workspace's table when a was met.
+  void cosSin(double a, double& ca, double& sa) const;
+  Turn turn(double a) const {
+    double ca, sa;
+    cosSin(a, ca, sa);
+    return Turn(ca, sa);
+  }
+
+  // A fragment or branch point of the component, a kept one when there is.
+  MolFragment* newFragment();
+  DirectionList* newPoint();
 
   // ---- atoms ----
   S_KIV_AT& at(int i) { return c.atom(i); }
@@ -189,6 +303,7 @@ public:
   // ---- ring queries (depictrings.cpp) ----
   const GVector<uint16_t>& ring(int r) const { return c.rings[r]; }
   int ringSize(int r) const { return c.rings[r].size(); }
+  void indexRings();  // the rings through each atom, for the two below
   bool ringHolds(int r, int atom) const;
   int atom_pos_in_ring(int r, int atom) const;
   // Shared count of rings p and q; *startInQ the run's start in ring q.
@@ -228,6 +343,8 @@ public:
                            const std::vector<int>& rings);
   void ringSystemExtension(int from, std::vector<int>& placed, std::vector<int>& placedBy,
                            const std::vector<int>& atoms, const std::vector<int>& rings);
+  // The first atom whose rings' angles add up to more than a full turn,
+  // with that sum; -1 when none (sum then tells nothing).
   int check_sum_of_angles(const std::vector<int>& atoms, const std::vector<int>& rings, double& sum);
   void place_distorted_rings(double factor, int metal, std::vector<int>& placed, int sign,
                              const std::vector<int>& rings, const std::vector<int>& atoms,
@@ -249,11 +366,11 @@ public:
 
   // ---- directions and search (depictsearch.cpp) ----
   void made_list_of_directions(int atom, std::vector<double>& dirs) const;
-  SectorSet mask_dirs_by_rings(int atom, const std::vector<double>& dirs) const;
-  SectorSet mask_dirs_by_subj(int atom, const std::vector<double>& dirs, const MolFragment* f) const;
+  void mask_dirs_by_rings(int atom, const std::vector<double>& dirs, SectorSet& blocked) const;
+  void mask_dirs_by_subj(int atom, const std::vector<double>& dirs, const MolFragment* f, SectorSet& blocked) const;
   double extremum_sector(const std::vector<double>& dirs, int& sector, int mode, const SectorSet& blocked) const;
   void init_dirs_list(DirectionList* p);
-  double absoluteAngle(const DirectionList* p, double d) const;
+  double absoluteAngle(DirectionList* p, double d) const;
   int preliminary_placing(MolFragment* root);
   int evaluate_tree(const std::vector<MolFragment*>& list, size_t n) const;
   int compare_frags(const MolFragment* f, const MolFragment* g) const;
@@ -264,6 +381,8 @@ public:
   int check_frag(const MolFragment* f, const std::vector<MolFragment*>& list, const std::vector<Box>& boxes) const;
   int check_atom(int atom, const MolFragment* g) const;
   int check_bond(int a, int b, const MolFragment* g) const;
+  void readNearBonds(const MolFragment* g) const;  // into nearBonds
+  int crossings(int a, int b, std::vector<NearBond>& others) const;
   bool build_nice_form(std::vector<MolFragment*>& list, size_t a, size_t b, int level, std::vector<int>& iv,
                        std::vector<double>& dv, int& best);
   bool point_next_state(DirectionList* p);

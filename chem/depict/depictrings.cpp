@@ -158,6 +158,26 @@ void regularPolygon(int n, std::vector<double>& x, std::vector<double>& y) {
   }
 }
 
+// regularPolygon(n) into w.vx and w.vy, from the polygons made before at
+// the same bond length.
+void regularPolygonOf(Workspace& w, int n) {
+  const double L = bondLength();
+  if (w.polygonLength != L) {
+    w.polygonX.clear();
+    w.polygonY.clear();
+    w.polygonLength = L;
+  }
+  if (w.polygonX.size() <= size_t(n)) {
+    w.polygonX.resize(size_t(n) + 1);
+    w.polygonY.resize(size_t(n) + 1);
+  }
+  std::vector<double>& x = w.polygonX[size_t(n)];
+  std::vector<double>& y = w.polygonY[size_t(n)];
+  if (x.empty()) regularPolygon(n, x, y);
+  w.vx = x;
+  w.vy = y;
+}
+
 int indexIn(const std::vector<int>& atoms, int a) {
   auto it = std::find(atoms.begin(), atoms.end(), a);
   return it == atoms.end() ? -1 : int(it - atoms.begin());
@@ -169,8 +189,34 @@ int indexIn(const std::vector<int>& atoms, int a) {
 
 bool Depictor::ringHolds(int r, int atom) const { return atom_pos_in_ring(r, atom) >= 0; }
 
+void Depictor::indexRings() {
+  const int n = c.nAtoms(), nr = c.rings.size();
+  std::vector<int>& from = w->ringsFrom;
+  std::vector<std::pair<int, int>>& entries = w->ringsAt;
+  from.assign(size_t(n) + 2, 0);
+  for (int r = 0; r < nr; ++r)
+    for (int k = 0; k < ringSize(r); ++k)
+      if (ring(r)[k] < n) ++from[size_t(ring(r)[k]) + 2];
+  for (int i = 0; i < n; ++i) from[size_t(i) + 2] += from[size_t(i) + 1];
+  entries.resize(size_t(from[size_t(n) + 1]));
+  // from[i + 1] is where atom i's next entry goes; once all are in, it is
+  // where atom i + 1's entries start.
+  for (int r = 0; r < nr; ++r)
+    for (int k = 0; k < ringSize(r); ++k)
+      if (ring(r)[k] < n) entries[size_t(from[size_t(ring(r)[k]) + 1]++)] = {r, k};
+}
+
 int Depictor::atom_pos_in_ring(int r, int atom) const {
   if (r < 0 || r >= c.rings.size()) return -1;
+  if (atom >= 0 && atom < c.nAtoms() && size_t(atom) + 1 < w->ringsFrom.size()) {
+    // The entries of one ring are in the order of its places: the first
+    // found is the first place.
+    const std::pair<int, int>* e = w->ringsAt.data() + w->ringsFrom[size_t(atom)];
+    const std::pair<int, int>* end = w->ringsAt.data() + w->ringsFrom[size_t(atom) + 1];
+    for (; e != end && e->first <= r; ++e)
+      if (e->first == r) return e->second;
+    return -1;
+  }
   const GVector<uint16_t>& g = ring(r);
   for (int k = 0; k < g.size(); ++k)
     if (g[k] == atom) return k;
@@ -268,9 +314,11 @@ void Depictor::placeRingAlongDirection(int start, double d, int r, int sign, std
   const double L = bondLength();
   double b = kPi - kTwoPi / n;
   double x0 = at(start).x, y0 = at(start).y;
-  double x1 = x0 + L * std::cos(d + b / 2), y1 = y0 - L * std::sin(d + b / 2);
+  double cd, sd;
+  cosSin(d + b / 2, cd, sd);
+  double x1 = x0 + L * cd, y1 = y0 - L * sd;
   putAtom(ring(r)[wrap(p + sign, n)], x1, y1, n, placedBy, atoms);
-  const Turn t(b);
+  const Turn t = turn(b);
   for (int k = 2; k <= n; ++k) {
     double x = x0, y = y0;
     t.apply(x, y, x1, y1);
@@ -307,8 +355,9 @@ bool Depictor::placeAdjacentRing(int r, int placedRing, std::vector<int>& placed
     }
   }
   if (k < 2 || k >= n) return false;
-  std::vector<double> vx, vy;
-  regularPolygon(n, vx, vy);
+  regularPolygonOf(*w, n);
+  std::vector<double>& vx = w->vx;
+  std::vector<double>& vy = w->vy;
   double mx, my;
   runCentre(r, t, k, mx, my);
   const S_KIV_AT& A = at(ring(r)[wrap(t, n)]);
@@ -368,7 +417,12 @@ void Depictor::ringSystemExtension(int from, std::vector<int>& placed, std::vect
 }
 
 int Depictor::check_sum_of_angles(const std::vector<int>& atoms, const std::vector<int>& rings, double& sum) {
+  sum = 0;
   for (int a : atoms) {
+    // Each ring's angle is below pi: an atom in two rings or fewer never
+    // exceeds a full turn.
+    if (a >= 0 && size_t(a) + 1 < w->ringsFrom.size() && w->ringsFrom[size_t(a) + 1] - w->ringsFrom[size_t(a)] <= 2)
+      continue;
     for (int x : atoms) at(x).flags &= ~kVisited;
     sum = 0;
     for (int r : rings) {
@@ -519,8 +573,9 @@ void Depictor::connect2Rings(int R, int S, std::vector<int>& placedBy, const std
   int tR = 0;
   int k = intersection(S, R, &tR);  // the run's start in R
   if (k < 2) return;
-  std::vector<double> vx, vy;
-  regularPolygon(n, vx, vy);
+  regularPolygonOf(*w, n);
+  std::vector<double>& vx = w->vx;
+  std::vector<double>& vy = w->vy;
   double gx, gy;
   runCentre(R, tR, k, gx, gy);
   double rcx, rcy;
@@ -611,12 +666,18 @@ void Depictor::make_3D(const std::vector<int>& rings) {
 
 void Depictor::place_ring_system(int base, int sign, MolFragment* f) {
   const std::vector<int>& atoms = f->atoms;
-  std::vector<int> placedBy(atoms.size());
+  std::vector<int>& placedBy = w->placedBy;
+  placedBy.resize(atoms.size());
   for (size_t i = 0; i < atoms.size(); ++i) placedBy[i] = (at(atoms[i]).flags & kPlaced) ? 0 : 100;
   double bx = at(base).x, by = at(base).y;
-  std::vector<int> placed;
-  double sum = 0;
-  int crowded = check_sum_of_angles(atoms, f->rings, sum);
+  std::vector<int>& placed = w->placed;
+  placed.clear();
+  if (!f->crowdKnown) {
+    f->crowdedAtom = check_sum_of_angles(atoms, f->rings, f->crowdedSum);
+    f->crowdKnown = true;
+  }
+  const double sum = f->crowdedSum;
+  const int crowded = f->crowdedAtom;
   int category = crowded >= 0 ? at(crowded).common.category() : 0;
   bool done = false;
   if (crowded >= 0 && (category == 3 || category == 4)) {

@@ -47,10 +47,10 @@ void Depictor::made_list_of_directions(int atom, std::vector<double>& dirs) cons
   }
 }
 
-SectorSet Depictor::mask_dirs_by_rings(int atom, const std::vector<double>& dirs) const {
+void Depictor::mask_dirs_by_rings(int atom, const std::vector<double>& dirs, SectorSet& blocked) const {
   size_t n = dirs.size();
-  SectorSet blocked(n, 0);
-  if (n == 0) return blocked;
+  blocked.assign(n, 0);
+  if (n == 0) return;
   for (int r = 0; r < c.rings.size(); ++r) {
     if (!ringHolds(r, atom)) continue;
     bool all = true;
@@ -68,19 +68,21 @@ SectorSet Depictor::mask_dirs_by_rings(int atom, const std::vector<double>& dirs
       }
     }
   }
-  return blocked;
 }
 
-SectorSet Depictor::mask_dirs_by_subj(int atom, const std::vector<double>& dirs, const MolFragment* f) const {
+void Depictor::mask_dirs_by_subj(int atom, const std::vector<double>& dirs, const MolFragment* f,
+                                 SectorSet& blocked) const {
   size_t n = dirs.size();
-  SectorSet blocked(n, 0);
+  blocked.assign(n, 0);
   const double L = bondLength(), close = 0.3 * L;
   const S_KIV_AT& x = c.atom(atom);
   for (size_t k = 0; k < n; ++k) {
     double lo = dirs[k], hi = dirs[(k + 1) % n];
     if (hi < lo) hi += kTwoPi;
     double mid = (lo + hi) / 2;
-    double px = x.x + L * std::cos(mid), py = x.y - L * std::sin(mid);
+    double cm, sm;
+    cosSin(mid, cm, sm);
+    double px = x.x + L * cm, py = x.y - L * sm;
     auto near = [&](int i) {
       double dx = c.atom(i).x - px, dy = c.atom(i).y - py;
       return std::sqrt(dx * dx + dy * dy) < close;
@@ -92,7 +94,6 @@ SectorSet Depictor::mask_dirs_by_subj(int atom, const std::vector<double>& dirs,
         hit = hit || ((c.atom(s.atom).flags & kPlaced) && near(s.atom));
     blocked[k] = hit;
   }
-  return blocked;
 }
 
 double Depictor::extremum_sector(const std::vector<double>& dirs, int& sector, int mode,
@@ -132,12 +133,14 @@ void Depictor::init_dirs_list(DirectionList* p) {
     return;
   }
   double ref = p->refAtom == -1 ? 0 : angleFrom(c.atom(x), c.atom(p->refAtom));
-  std::vector<double> D;
+  std::vector<double>& D = w->dirs;
   made_list_of_directions(x, D);
-  std::vector<double> absolute;
+  std::vector<double>& absolute = w->absolute;
+  absolute.clear();
+  SectorSet& blocked = w->dirsBlocked;
   size_t m = n;
   for (int guard = 0; m > 0 && guard < 64; ++guard) {
-    SectorSet blocked = mask_dirs_by_rings(x, D);
+    mask_dirs_by_rings(x, D, blocked);
     bool all = !blocked.empty();
     for (unsigned char b : blocked) all = all && b;
     if (all || parent->type == FRAG_TEMPLATE) blocked.assign(blocked.size(), 0);
@@ -176,9 +179,22 @@ void Depictor::init_dirs_list(DirectionList* p) {
   for (double d : absolute) p->directions.push_back(normAngle(parent->state == 0 ? d - ref : ref - d));
 }
 
-double Depictor::absoluteAngle(const DirectionList* p, double d) const {
+double Depictor::absoluteAngle(DirectionList* p, double d) const {
   if (p->atom == p->refAtom || p->refAtom < 0) return 0;
-  double ref = angleFrom(c.atom(p->atom), c.atom(p->refAtom));
+  // The search turns child after child at a point whose bond stays put.
+  const S_KIV_AT& a = c.atom(p->atom);
+  const S_KIV_AT& b = c.atom(p->refAtom);
+  uint32_t bits[4];
+  std::memcpy(&bits[0], &a.x, 4);
+  std::memcpy(&bits[1], &a.y, 4);
+  std::memcpy(&bits[2], &b.x, 4);
+  std::memcpy(&bits[3], &b.y, 4);
+  if (!p->refKnown || std::memcmp(bits, p->refBits, sizeof bits) != 0) {
+    p->refAngle = angleFrom(a, b);
+    std::memcpy(p->refBits, bits, sizeof bits);
+    p->refKnown = true;
+  }
+  double ref = p->refAngle;
   return normAngle(ref + (p->parent->state == 0 ? d : normAngle(kTwoPi - d)));
 }
 
@@ -286,11 +302,40 @@ int Depictor::check_bond(int a, int b, const MolFragment* g) const {
   return s;
 }
 
-void Box::add(float x, float y) {
-  x0 = std::min(x0, double(x));
-  y0 = std::min(y0, double(y));
-  x1 = std::max(x1, double(x));
-  y1 = std::max(y1, double(y));
+void Depictor::readNearBonds(const MolFragment* g) const {
+  std::vector<NearBond>& nearBonds = w->nearBonds;
+  nearBonds.resize(g->bonds.size());
+  for (size_t k = 0; k < g->bonds.size(); ++k) {
+    NearBond& n = nearBonds[k];
+    MolFragment::unpack_bond(g->bonds[k], n.x, n.y);
+    const S_KIV_AT& u = c.atom(n.x);
+    const S_KIV_AT& v = c.atom(n.y);
+    n.x0 = std::min(double(u.x), double(v.x));
+    n.x1 = std::max(double(u.x), double(v.x));
+    n.y0 = std::min(double(u.y), double(v.y));
+    n.y1 = std::max(double(u.y), double(v.y));
+    n.lengthened = false;
+  }
+}
+
+int Depictor::crossings(int a, int b, std::vector<NearBond>& others) const {
+  double p[4];
+  lengthened(c.atom(a), c.atom(b), 0.3, p);
+  // As check_bond.
+  const double reach = 0.3 + 1e-6;
+  const double px0 = std::min(p[0], p[2]) - reach, px1 = std::max(p[0], p[2]) + reach;
+  const double py0 = std::min(p[1], p[3]) - reach, py1 = std::max(p[1], p[3]) + reach;
+  int s = 0;
+  for (NearBond& n : others) {
+    if (n.x == a || n.x == b || n.y == a || n.y == b) continue;
+    if (n.x0 > px1 || n.x1 < px0 || n.y0 > py1 || n.y1 < py0) continue;
+    if (!n.lengthened) {
+      lengthened(c.atom(n.x), c.atom(n.y), 0.3, n.q);
+      n.lengthened = true;
+    }
+    if (segmentsCross(p[0], p[1], p[2], p[3], n.q[0], n.q[1], n.q[2], n.q[3])) s += 30;
+  }
+  return s;
 }
 
 Box boxOf(const ChemicalData& c, const MolFragment* f) {
@@ -330,7 +375,11 @@ bool walksFirst(const MolFragment* f, const MolFragment* g) {
   return nf >= ng;
 }
 
-// The score of compareClose with the smaller fragment's box known.
+// The score of compareClose with the smaller fragment's box known. The
+// smaller fragment's bonds are met once for each bond of the larger one
+// near its box: their boxes are read once, and each bond is lengthened
+// the first time a bond of the larger one comes near it (check_bond's
+// tests on the same values).
 int closeScore(const Depictor& d, const ChemicalData& c, const MolFragment* big, const MolFragment* small,
                const Box& near) {
   double closeReach = 0.5 * bondLength() + 0.01, bondReach = 0.6 + 0.01;
@@ -342,6 +391,8 @@ int closeScore(const Depictor& d, const ChemicalData& c, const MolFragment* big,
     if (within(c.atom(a).x, c.atom(a).y, closeReach)) s += d.check_atom(a, small);
   for (const FragmentSatellite& sat : big->satellites)
     if (within(c.atom(sat.atom).x, c.atom(sat.atom).y, closeReach)) s += d.check_atom(sat.atom, small);
+  std::vector<NearBond>& others = d.w->nearBonds;
+  bool othersRead = false;
   for (unsigned long bond : big->bonds) {
     int a, b;
     MolFragment::unpack_bond(bond, a, b);
@@ -350,7 +401,11 @@ int closeScore(const Depictor& d, const ChemicalData& c, const MolFragment* big,
     double x0 = std::min(p.x, q.x), x1 = std::max(p.x, q.x), y0 = std::min(p.y, q.y), y1 = std::max(p.y, q.y);
     if (x0 > near.x1 + bondReach || x1 < near.x0 - bondReach || y0 > near.y1 + bondReach || y1 < near.y0 - bondReach)
       continue;
-    s += d.check_bond(a, b, small);
+    if (!othersRead) {
+      d.readNearBonds(small);
+      othersRead = true;
+    }
+    s += d.crossings(a, b, others);
   }
   return s;
 }
@@ -427,6 +482,77 @@ Box boxOfScored(const std::vector<uint32_t>& w) {
   return b;
 }
 
+// The fragment's reading laid out for the loops of scoredScore: the
+// positions are those just read into f->scored.
+void layOutScored(const ChemicalData& c, MolFragment* f) {
+  f->scoredPoints.clear();
+  for (int a : f->atoms) f->scoredPoints.push_back({a, c.atom(a).x, c.atom(a).y});
+  for (const FragmentSatellite& s : f->satellites)
+    f->scoredPoints.push_back({s.atom, c.atom(s.atom).x, c.atom(s.atom).y});
+  f->scoredBonds.resize(f->bonds.size());
+  for (size_t k = 0; k < f->bonds.size(); ++k) {
+    NearBond& n = f->scoredBonds[k];
+    MolFragment::unpack_bond(f->bonds[k], n.x, n.y);
+    const S_KIV_AT& u = c.atom(n.x);
+    const S_KIV_AT& v = c.atom(n.y);
+    n.x0 = std::min(double(u.x), double(v.x));
+    n.x1 = std::max(double(u.x), double(v.x));
+    n.y0 = std::min(double(u.y), double(v.y));
+    n.y1 = std::max(double(u.y), double(v.y));
+    n.lengthened = false;
+  }
+  f->scoredBox = boxOfScored(f->scored);
+}
+
+const double* lengthenedOnce(const ChemicalData& c, NearBond& n) {
+  if (!n.lengthened) {
+    lengthened(c.atom(n.x), c.atom(n.y), 0.3, n.q);
+    n.lengthened = true;
+  }
+  return n.q;
+}
+
+// closeScore over the fragments' readings as laid out by layOutScored:
+// the same tests on the same values, in loops over packed records.
+int scoredScore(const ChemicalData& c, MolFragment* big, MolFragment* small) {
+  const Box& near = small->scoredBox;
+  const double L = bondLength();
+  const double closeReach = 0.5 * L + 0.01, bondReach = 0.6 + 0.01;
+  const double close = 0.3 * L, nearer = 0.5 * L;
+  auto within = [&](double x, double y, double r) {
+    return x >= near.x0 - r && x <= near.x1 + r && y >= near.y0 - r && y <= near.y1 + r;
+  };
+  int s = 0;
+  for (const MolFragment::ScoredPoint& a : big->scoredPoints) {
+    if (!within(a.x, a.y, closeReach)) continue;
+    // As check_atom.
+    for (const MolFragment::ScoredPoint& b : small->scoredPoints) {
+      if (b.atom == a.atom) continue;
+      double dx = b.x - a.x, dy = b.y - a.y;
+      const double d2 = dx * dx + dy * dy;
+      if (d2 < close * close) s += 300;
+      else if (d2 < nearer * nearer) s += 10;
+    }
+  }
+  for (NearBond& e : big->scoredBonds) {
+    if (e.x0 > near.x1 + bondReach || e.x1 < near.x0 - bondReach || e.y0 > near.y1 + bondReach ||
+        e.y1 < near.y0 - bondReach)
+      continue;
+    // As check_bond.
+    const double* p = lengthenedOnce(c, e);
+    const double reach = 0.3 + 1e-6;
+    const double px0 = std::min(p[0], p[2]) - reach, px1 = std::max(p[0], p[2]) + reach;
+    const double py0 = std::min(p[1], p[3]) - reach, py1 = std::max(p[1], p[3]) + reach;
+    for (NearBond& n : small->scoredBonds) {
+      if (n.x == e.x || n.x == e.y || n.y == e.x || n.y == e.y) continue;
+      if (n.x0 > px1 || n.x1 < px0 || n.y0 > py1 || n.y1 < py0) continue;
+      const double* q = lengthenedOnce(c, n);
+      if (segmentsCross(p[0], p[1], p[2], p[3], q[0], q[1], q[2], q[3])) s += 30;
+    }
+  }
+  return s;
+}
+
 }  // namespace
 
 // The layout search scores tree after tree that differ in the fragments
@@ -440,7 +566,10 @@ int Depictor::evaluate_tree(const std::vector<MolFragment*>& list, size_t n) con
   }
   for (size_t i = 0; i < n; ++i) {
     MolFragment* f = list[i];
-    if (ScoredReader(c, f).changed || f->scoreSlot < 0) ++f->scoredVersion;
+    if (ScoredReader(c, f).changed || f->scoreSlot < 0) {
+      ++f->scoredVersion;
+      layOutScored(c, f);
+    }
     if (f->scoreSlot < 0) f->scoreSlot = slotsUsed++;
   }
   if (slotsUsed > slotRoom) {
@@ -452,25 +581,16 @@ int Depictor::evaluate_tree(const std::vector<MolFragment*>& list, size_t n) con
     pairScores.swap(grown);
     slotRoom = room;
   }
-  std::vector<Box> boxes(n);
-  std::vector<unsigned char> boxed(n, 0);
-  auto box = [&](size_t i) -> const Box& {
-    if (!boxed[i]) {
-      boxes[i] = boxOfScored(list[i]->scored);
-      boxed[i] = 1;
-    }
-    return boxes[i];
-  };
   int s = 0;
   for (size_t i = 0; i < n; ++i)
     for (size_t k = i + 1; k < n; ++k) {
-      const MolFragment* f = list[i];
-      const MolFragment* g = list[k];
+      MolFragment* f = list[i];
+      MolFragment* g = list[k];
       PairScore& known = pairScores[size_t(f->scoreSlot) * size_t(slotRoom) + size_t(g->scoreSlot)];
       if (known.first != f->scoredVersion || known.second != g->scoredVersion) {
         int score = 0;
-        if (!apart(box(i), box(k)))
-          score = walksFirst(f, g) ? closeScore(*this, c, f, g, box(k)) : closeScore(*this, c, g, f, box(i));
+        if (!apart(f->scoredBox, g->scoredBox))
+          score = walksFirst(f, g) ? scoredScore(c, f, g) : scoredScore(c, g, f);
         known.first = f->scoredVersion;
         known.second = g->scoredVersion;
         known.score = score;
