@@ -242,26 +242,27 @@ void Depictor::cosSin(double a, double& ca, double& sa) const {
   sa = e.s;
 }
 
+namespace {
+
+// A record the workspace kept from an earlier layout, or a new one.
+template <class T>
+T* fromSpares(std::vector<T*>& spares) {
+  if (spares.empty()) return new T;
+  T* x = spares.back();
+  spares.pop_back();
+  return x;
+}
+
+}  // namespace
+
 MolFragment* Depictor::newFragment() {
-  MolFragment* f;
-  if (w->spareFragments.empty()) {
-    f = new MolFragment;
-  } else {
-    f = w->spareFragments.back();
-    w->spareFragments.pop_back();
-  }
+  MolFragment* f = fromSpares(w->spareFragments);
   owned.push_back(f);
   return f;
 }
 
 DirectionList* Depictor::newPoint() {
-  DirectionList* p;
-  if (w->sparePoints.empty()) {
-    p = new DirectionList;
-  } else {
-    p = w->sparePoints.back();
-    w->sparePoints.pop_back();
-  }
+  DirectionList* p = fromSpares(w->sparePoints);
   points.push_back(p);
   return p;
 }

@@ -31,6 +31,18 @@ void lengthened(const S_KIV_AT& a, const S_KIV_AT& b, double ext, double* out) {
   out[3] = b.y + uy * ext;
 }
 
+// The record of a packed bond: its ends and its box, not lengthened.
+void nearBond(const ChemicalData& c, unsigned long bond, NearBond& n) {
+  MolFragment::unpack_bond(bond, n.x, n.y);
+  const S_KIV_AT& u = c.atom(n.x);
+  const S_KIV_AT& v = c.atom(n.y);
+  n.x0 = std::min(double(u.x), double(v.x));
+  n.x1 = std::max(double(u.x), double(v.x));
+  n.y0 = std::min(double(u.y), double(v.y));
+  n.y1 = std::max(double(u.y), double(v.y));
+  n.lengthened = false;
+}
+
 }  // namespace
 
 // ---- directions and sectors
@@ -305,17 +317,7 @@ int Depictor::check_bond(int a, int b, const MolFragment* g) const {
 void Depictor::readNearBonds(const MolFragment* g) const {
   std::vector<NearBond>& nearBonds = w->nearBonds;
   nearBonds.resize(g->bonds.size());
-  for (size_t k = 0; k < g->bonds.size(); ++k) {
-    NearBond& n = nearBonds[k];
-    MolFragment::unpack_bond(g->bonds[k], n.x, n.y);
-    const S_KIV_AT& u = c.atom(n.x);
-    const S_KIV_AT& v = c.atom(n.y);
-    n.x0 = std::min(double(u.x), double(v.x));
-    n.x1 = std::max(double(u.x), double(v.x));
-    n.y0 = std::min(double(u.y), double(v.y));
-    n.y1 = std::max(double(u.y), double(v.y));
-    n.lengthened = false;
-  }
+  for (size_t k = 0; k < g->bonds.size(); ++k) nearBond(c, g->bonds[k], nearBonds[k]);
 }
 
 int Depictor::crossings(int a, int b, std::vector<NearBond>& others) const {
@@ -490,17 +492,7 @@ void layOutScored(const ChemicalData& c, MolFragment* f) {
   for (const FragmentSatellite& s : f->satellites)
     f->scoredPoints.push_back({s.atom, c.atom(s.atom).x, c.atom(s.atom).y});
   f->scoredBonds.resize(f->bonds.size());
-  for (size_t k = 0; k < f->bonds.size(); ++k) {
-    NearBond& n = f->scoredBonds[k];
-    MolFragment::unpack_bond(f->bonds[k], n.x, n.y);
-    const S_KIV_AT& u = c.atom(n.x);
-    const S_KIV_AT& v = c.atom(n.y);
-    n.x0 = std::min(double(u.x), double(v.x));
-    n.x1 = std::max(double(u.x), double(v.x));
-    n.y0 = std::min(double(u.y), double(v.y));
-    n.y1 = std::max(double(u.y), double(v.y));
-    n.lengthened = false;
-  }
+  for (size_t k = 0; k < f->bonds.size(); ++k) nearBond(c, f->bonds[k], f->scoredBonds[k]);
   f->scoredBox = boxOfScored(f->scored);
 }
 

@@ -84,6 +84,45 @@ int** traceback(int len1, int len2) {
   return reinterpret_cast<int**>(new_mt(len1, len2, 4));
 }
 
+// One cell of row i at column j: the vertical gap from up (the row above)
+// and the horizontal one from left, each opened at d or extended by e, and
+// the best of them and the diagonal into cur and its trace into ti; F, h
+// and left carry along the row. Always inlined: the sanitizer build's -O1
+// would call it for every cell.
+__attribute__((always_inline)) inline void cell(int i, int j, float up, float diag, float d, float e, float* E,
+                                                int* V, float& F, int& h, float& left, float* cur, int* ti) {
+  float Ej = E[j];
+  float extend = Ej - e, open = up - d;
+  if (open > extend) {
+    Ej = open;
+    V[j] = i;
+  } else {
+    Ej = extend;
+  }
+  E[j] = Ej;
+  extend = F - e;
+  open = left - d;
+  if (open > extend) {
+    F = open;
+    h = j;
+  } else {
+    F = extend;
+  }
+  float v = diag;
+  int t = 0;
+  if (diag < Ej) {
+    v = Ej;
+    t = V[j];
+  }
+  if (F > v) {
+    v = F;
+    t = -h;
+  }
+  cur[j] = v;
+  ti[j] = t;
+  left = v;
+}
+
 // Fills the traceback and returns the best end with its marker: r > 0 an
 // end in the last column at row r, -c one in the last row at column c, 0
 // the corner. work holds 4 x len2 values. A user interrupt, polled per
@@ -120,37 +159,8 @@ float programme(int len1, int len2, Cell s, Open D, float e, void* work, int** t
       const float up = prev[j];
       float diag = upLeft + s(i, j);
       float d = D(i, j);
-      float Ej = E[j];
-      float extend = Ej - e, open = up - d;
-      if (open > extend) {
-        Ej = open;
-        V[j] = i;
-      } else {
-        Ej = extend;
-      }
-      E[j] = Ej;
-      extend = F - e;
-      open = left - d;
-      if (open > extend) {
-        F = open;
-        h = j;
-      } else {
-        F = extend;
-      }
-      float v = diag;
-      int t = 0;
-      if (diag < Ej) {
-        v = Ej;
-        t = V[j];
-      }
-      if (F > v) {
-        v = F;
-        t = -h;
-      }
-      cur[j] = v;
-      ti[j] = t;
+      cell(i, j, up, diag, d, e, E, V, F, h, left, cur, ti);
       upLeft = up;
-      left = v;
     }
     if (cur[len2 - 1] > best) {
       best = cur[len2 - 1];
@@ -261,37 +271,8 @@ float programmeRows(int len1, int len2, Fill fill, float e, void* work, float* o
       const float up = prev[j];
       float diag = upLeft + S[j];
       float d = Dr[j];
-      float Ej = E[j];
-      float extend = Ej - e, open = up - d;
-      if (open > extend) {
-        Ej = open;
-        V[j] = i;
-      } else {
-        Ej = extend;
-      }
-      E[j] = Ej;
-      extend = F - e;
-      open = left - d;
-      if (open > extend) {
-        F = open;
-        h = j;
-      } else {
-        F = extend;
-      }
-      float v = diag;
-      int t = 0;
-      if (diag < Ej) {
-        v = Ej;
-        t = V[j];
-      }
-      if (F > v) {
-        v = F;
-        t = -h;
-      }
-      cur[j] = v;
-      ti[j] = t;
+      cell(i, j, up, diag, d, e, E, V, F, h, left, cur, ti);
       upLeft = up;
-      left = v;
     }
     if (cur[len2 - 1] > best) {
       best = cur[len2 - 1];
