@@ -31,6 +31,26 @@ void lengthened(const S_KIV_AT& a, const S_KIV_AT& b, double ext, double* out) {
   out[3] = b.y + uy * ext;
 }
 
+// Bond a-b lengthened, and the box a bond must touch to cross it: a
+// lengthened bond lies in its atoms' box widened by the lengthening, and
+// segments whose boxes are apart do not cross, so such bonds are passed
+// over before their lengthening (the margin is far above the rounding of
+// the side tests).
+struct Reach {
+  double p[4];
+  double x0, x1, y0, y1;
+};
+Reach reachOf(const ChemicalData& c, int a, int b) {
+  Reach r;
+  lengthened(c.atom(a), c.atom(b), 0.3, r.p);
+  const double reach = 0.3 + 1e-6;
+  r.x0 = std::min(r.p[0], r.p[2]) - reach;
+  r.x1 = std::max(r.p[0], r.p[2]) + reach;
+  r.y0 = std::min(r.p[1], r.p[3]) - reach;
+  r.y1 = std::max(r.p[1], r.p[3]) + reach;
+  return r;
+}
+
 // The record of a packed bond: its ends and its box, not lengthened.
 void nearBond(const ChemicalData& c, unsigned long bond, NearBond& n) {
   MolFragment::unpack_bond(bond, n.x, n.y);
@@ -288,15 +308,8 @@ int Depictor::check_atom(int atom, const MolFragment* g) const {
 }
 
 int Depictor::check_bond(int a, int b, const MolFragment* g) const {
-  double p[4];
-  lengthened(c.atom(a), c.atom(b), 0.3, p);
-  // A lengthened bond lies in its atoms' box widened by the lengthening,
-  // and segments whose boxes are apart do not cross: such bonds are passed
-  // over before their lengthening (the margin is far above the rounding of
-  // the side tests).
-  const double reach = 0.3 + 1e-6;
-  const double px0 = std::min(p[0], p[2]) - reach, px1 = std::max(p[0], p[2]) + reach;
-  const double py0 = std::min(p[1], p[3]) - reach, py1 = std::max(p[1], p[3]) + reach;
+  const Reach r = reachOf(c, a, b);
+  const double *p = r.p, px0 = r.x0, px1 = r.x1, py0 = r.y0, py1 = r.y1;
   int s = 0;
   for (unsigned long bond : g->bonds) {
     int x, y;
@@ -321,12 +334,8 @@ void Depictor::readNearBonds(const MolFragment* g) const {
 }
 
 int Depictor::crossings(int a, int b, std::vector<NearBond>& others) const {
-  double p[4];
-  lengthened(c.atom(a), c.atom(b), 0.3, p);
-  // As check_bond.
-  const double reach = 0.3 + 1e-6;
-  const double px0 = std::min(p[0], p[2]) - reach, px1 = std::max(p[0], p[2]) + reach;
-  const double py0 = std::min(p[1], p[3]) - reach, py1 = std::max(p[1], p[3]) + reach;
+  const Reach r = reachOf(c, a, b);
+  const double *p = r.p, px0 = r.x0, px1 = r.x1, py0 = r.y0, py1 = r.y1;
   int s = 0;
   for (NearBond& n : others) {
     if (n.x == a || n.x == b || n.y == a || n.y == b) continue;

@@ -123,6 +123,29 @@ __attribute__((always_inline)) inline void cell(int i, int j, float up, float di
   left = v;
 }
 
+// The end of row i: an end in its last column noted (r > 0), the rows
+// turned over.
+__attribute__((always_inline)) inline void endRow(int i, int len2, float*& prev, float*& cur, float& best,
+                                                  int* marker) {
+  if (cur[len2 - 1] > best) {
+    best = cur[len2 - 1];
+    *marker = i;
+  }
+  float* x = prev;
+  prev = cur;
+  cur = x;
+}
+
+// The best end: best so far, or an end in the last row (-c at column c).
+float bestEnd(const float* last, int len2, float best, int* marker) {
+  for (int j = 1; j < len2; j++)
+    if (last[j] > best) {
+      best = last[j];
+      *marker = -j;
+    }
+  return best;
+}
+
 // Fills the traceback and returns the best end with its marker: r > 0 an
 // end in the last column at row r, -c one in the last row at column c, 0
 // the corner. work holds 4 x len2 values. A user interrupt, polled per
@@ -162,20 +185,9 @@ float programme(int len1, int len2, Cell s, Open D, float e, void* work, int** t
       cell(i, j, up, diag, d, e, E, V, F, h, left, cur, ti);
       upLeft = up;
     }
-    if (cur[len2 - 1] > best) {
-      best = cur[len2 - 1];
-      *marker = i;
-    }
-    float* x = prev;
-    prev = cur;
-    cur = x;
+    endRow(i, len2, prev, cur, best, marker);
   }
-  for (int j = 1; j < len2; j++)
-    if (prev[j] > best) {
-      best = prev[j];
-      *marker = -j;
-    }
-  return best;
+  return bestEnd(prev, len2, best, marker);
 }
 
 // The programme when a row's cell scores and openings can be laid out
@@ -274,20 +286,9 @@ float programmeRows(int len1, int len2, Fill fill, float e, void* work, float* o
       cell(i, j, up, diag, d, e, E, V, F, h, left, cur, ti);
       upLeft = up;
     }
-    if (cur[len2 - 1] > best) {
-      best = cur[len2 - 1];
-      *marker = i;
-    }
-    float* x = prev;
-    prev = cur;
-    cur = x;
+    endRow(i, len2, prev, cur, best, marker);
   }
-  for (int j = 1; j < len2; j++)
-    if (prev[j] > best) {
-      best = prev[j];
-      *marker = -j;
-    }
-  return best;
+  return bestEnd(prev, len2, best, marker);
 }
 
 // One input of the result: maps member rows (an alignment's column maps,
