@@ -680,8 +680,8 @@ uint64_t mt_shape(const ChemicalData* c) {
   // 48-51 nbrBondFlags, 52 hyb, 54-55 alsIndex; 56-63: ringSizes,
   // bondOrderSum, the hydrogen, nibble, chirality and parity bits,
   // sybylType; 90-101: the common fields.
-  const uint64_t flagsWord = uint64_t(uint32_t(~kScratchAtomBits));
-  const uint64_t bondFlagsWord = uint64_t(uint32_t(~kScratchBondBits)) | uint64_t(0xFF) << 32;  // and inRing
+  constexpr uint64_t flagsWord = uint64_t(uint32_t(~kScratchAtomBits));
+  constexpr uint64_t bondFlagsWord = uint64_t(uint32_t(~kScratchBondBits)) | uint64_t(0xFF) << 32;  // and inRing
   auto word = [](const char* p, int at) {
     uint64_t w;
     std::memcpy(&w, p + at, 8);
@@ -690,14 +690,14 @@ uint64_t mt_shape(const ChemicalData* c) {
   // The fold of atom i and of bond j (the running hashes take them in
   // turn, even ones on the first lane, odd ones on the second).
   const char* atoms = nA ? reinterpret_cast<const char*>(&c->atom(0)) : nullptr;
-  auto atomWord = [&k, &word, flagsWord, atoms](int i) {
+  auto atomWord = [&k, &word, atoms](int i) {
     const char* a = atoms + size_t(i) * sizeof(S_KIV_AT);
     return (word(a, 16) & 0xFFFFFFFF00000000ull) * k[0] + (word(a, 24) & flagsWord) * k[1] + word(a, 40) * k[2] +
            (word(a, 48) & 0xFFFF00FFFFFFFFFFull) * k[3] + word(a, 56) * k[4] +
            (word(a, 88) & 0xFFFFFFFFFFFF0000ull) * k[5] + (word(a, 96) & 0x0000FFFFFFFFFFFFull) * k[6];
   };
   const char* bonds = nB ? reinterpret_cast<const char*>(&c->bond(0)) : nullptr;
-  auto bondWord = [&k, &word, bondFlagsWord, bonds](int j) {
+  auto bondWord = [&k, &word, bonds](int j) {
     const char* b = bonds + size_t(j) * sizeof(S_BO);
     return (word(b, 0) & 0x0000FFFFFFFFFFFFull) * k[7] + (word(b, 8) & bondFlagsWord) * k[8];
   };
@@ -890,61 +890,32 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
   const int32_t* qcode = qs->codes;
   const int32_t* tcode = ts->codes;
 
-  bool marking = markBits || countAll;
-  // Most counts find nothing: a query atom whose code bits or degree no
-  // target atom has can be placed at no depth, and the search would only
-  // find that the long way. The screen reads no flag, so it goes first;
-  // a target it refuses is left as the preparation below would leave it,
-  // in one pass over its atoms and one over its bonds.
-  if (!(flags & MT_MAIN_FRAGMENT) && !everyAtomHasACode(ts, nT, ta, nQ, qa, tcode, qcode, startQuery)) {
-    const bool clearMarks = marking && !(flags & MT_KEEP_MARKS);
-    const bool makeAvailable = countAll && !(flags & MT_AVAILABLE);
-    for (int i = 0; i < nT; ++i) {
-      uint32_t f = ta[i].flags & ~AT_MAPPED;
-      if (clearMarks) {
-        f &= ~markBits;
-        ta[i].apoMark = 0;
-      }
-      if (makeAvailable) f |= AT_AVAILABLE;
-      ta[i].flags = f;
+  // The target made ready in one pass over its atoms and one over its
+  // bonds: the mapped flags of an earlier search go, the mark bits and R
+  // marks unless they are to stay, and a count-all search makes every atom
+  // and bond available.
+  const bool marking = markBits || countAll;
+  const bool clearMarks = marking && !(flags & MT_KEEP_MARKS);
+  const bool makeAvailable = countAll && !(flags & MT_AVAILABLE);
+  for (int i = 0; i < nT; ++i) {
+    uint32_t f = ta[i].flags & ~AT_MAPPED;
+    if (clearMarks) {
+      f &= ~markBits;
+      ta[i].apoMark = 0;
     }
-    if (clearMarks || makeAvailable)
-      for (int k = 0; k < target->nBonds(); ++k) {
-        uint32_t f = target->bond(k).flags;
-        if (clearMarks) f &= ~markBits;
-        if (makeAvailable) f |= BO_AVAILABLE;
-        target->bond(k).flags = f;
-      }
-    return 0;
+    if (makeAvailable) f |= AT_AVAILABLE;
+    ta[i].flags = f;
   }
-  for (int i = 0; i < nT; ++i) ta[i].flags &= ~AT_MAPPED;
-  ScratchLease lease;
-  SearchScratch& work = *lease.s;
-  // Atoms of accepted mappings keep the mapped flag through later passes.
-  std::vector<uint8_t>& kept = work.kept;
-  kept.assign(size_t(nT), 0);
-  std::vector<int>& t2q = work.t2q;
-  std::vector<int>& q2t = work.q2t;
-  t2q.clear();
-  q2t.clear();
-  if (marking) {
-    if (!(flags & MT_KEEP_MARKS)) {
-      for (int i = 0; i < nT; ++i) {
-        ta[i].flags &= ~markBits;
-        ta[i].apoMark = 0;
-      }
-      for (int k = 0; k < target->nBonds(); ++k) target->bond(k).flags &= ~markBits;
+  if (clearMarks || makeAvailable)
+    for (int k = 0; k < target->nBonds(); ++k) {
+      uint32_t f = target->bond(k).flags;
+      if (clearMarks) f &= ~markBits;
+      if (makeAvailable) f |= BO_AVAILABLE;
+      target->bond(k).flags = f;
     }
-    t2q.assign(size_t(nT), -1);
-  }
-  if (replacement) q2t.assign(size_t(nQ), -1);
-  if (countAll && !(flags & MT_AVAILABLE)) {
-    for (int k = 0; k < target->nBonds(); ++k) target->bond(k).flags |= BO_AVAILABLE;
-    for (int i = 0; i < nT; ++i) ta[i].flags |= AT_AVAILABLE;
-    // Occurrences are bond-disjoint, or atom-disjoint for a query without
-    // bonds.
-    flags |= query->nBonds() ? MT_BONDS_AVAILABLE : MT_AVAILABLE;
-  }
+  // Occurrences are bond-disjoint, or atom-disjoint for a query without
+  // bonds.
+  if (makeAvailable) flags |= query->nBonds() ? MT_BONDS_AVAILABLE : MT_AVAILABLE;
   if (flags & MT_MAIN_FRAGMENT) {
     if (nT && !target->nFrags) target->markFragments(0);
     for (int i = 0; i < nT; ++i) {
@@ -955,7 +926,22 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
     }
     flags |= MT_AVAILABLE;
   }
-  if ((flags & MT_MAIN_FRAGMENT) && !everyAtomHasACode(ts, nT, ta, nQ, qa, tcode, qcode, startQuery)) return 0;
+  // Most counts find nothing: a query atom whose code bits or degree no
+  // target atom has can be placed at no depth, and the search would only
+  // find that the long way (the screen reads no flag: it comes before the
+  // search's scratch is set up).
+  if (!everyAtomHasACode(ts, nT, ta, nQ, qa, tcode, qcode, startQuery)) return 0;
+  ScratchLease lease;
+  SearchScratch& work = *lease.s;
+  // Atoms of accepted mappings keep the mapped flag through later passes.
+  std::vector<uint8_t>& kept = work.kept;
+  kept.assign(size_t(nT), 0);
+  std::vector<int>& t2q = work.t2q;
+  std::vector<int>& q2t = work.q2t;
+  t2q.clear();
+  q2t.clear();
+  if (marking) t2q.assign(size_t(nT), -1);
+  if (replacement) q2t.assign(size_t(nQ), -1);
 
   const bool several = queryPieces(query, nQ, work.piece) > 1;
   if (several && !everyAtomHasACandidate(flags, nT, target, nQ, query, ts, qs)) return 0;

@@ -42,7 +42,8 @@ enum : int { kMtDenseAtoms = 16 };
 // as the tables once made up to this size did; above, with its first.
 enum : int { kMtLastBondAtoms = 256 };
 // Up to this many atoms ChemicalData::match searches on the target's
-// cached state (at most 41 KB kept with the chemical).
+// cached state (its neighbour lists and codes, a few KB kept with the
+// chemical).
 enum : int { kMtCachedAtoms = 64 };
 
 // A level more of maps and used bytes; 0 beyond five levels or when the

@@ -190,12 +190,11 @@ int ChemicalData::countFragment(ChemicalData* pattern, uint32_t markBits, int* b
   mt_data_t* psp = states.query;
   flags |= MT_COUNT_ALL;
   // The marks of an earlier search go with the first making available.
-  const uint32_t earlierMarks = AT_MAPPED | AT_FROM_QUERY;
+  makeAvailable(this, atoms, AT_MAPPED | AT_FROM_QUERY);
   int result = 0;
   if (byRounds) {
     // Rounds of count-all searches; atoms matched by R-group atoms stay
     // available to later rounds.
-    makeAvailable(this, atoms, earlierMarks);
     for (;;) {
       for (int i = 0; i < nAtoms(); ++i) atom(i).flags &= ~AT_MARKED;
       int n = fnsbuu(flags | 0x22, AT_MARKED, this, pattern, tsp, psp, false, nullptr, nullptr,
@@ -223,7 +222,6 @@ int ChemicalData::countFragment(ChemicalData* pattern, uint32_t markBits, int* b
       }
   } else {
     bool withSet = atoms.size() != 0;
-    makeAvailable(this, atoms, earlierMarks);
     if (!withSet) {
       result = fnsbuu(flags | 0x2, AT_MARKED, this, pattern, tsp, psp, false, nullptr, nullptr,
                       true, 0, -1, nullptr, -1);
